@@ -1,0 +1,47 @@
+# Quick start:
+#   make run    builds the engine and starts it (speak UCI on standard input)
+#   make test   builds everything and runs every test: release build with warnings as
+#               errors, then the address/undefined-behaviour sanitizer build, then the
+#               thread-sanitizer build of the threaded tests
+# Both install missing Debian packages first when run as root.
+
+JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE   ?= cmake
+RELEASE := build/release
+ASAN    := build/asan
+TSAN    := build/tsan
+
+.PHONY: run test deps release asan tsan test-release test-asan test-tsan perft-full bench clean
+
+run: deps release
+	exec ./$(RELEASE)/varn
+
+test: deps test-release test-asan test-tsan
+
+deps:
+	@./tools/install-deps.sh
+
+release:
+	$(CMAKE) -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DVARN_WERROR=ON >/dev/null
+	$(CMAKE) --build $(RELEASE) -j $(JOBS)
+
+asan:
+	$(CMAKE) -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARN_WERROR=ON "-DVARN_SANITIZE=address;undefined" >/dev/null
+	$(CMAKE) --build $(ASAN) -j $(JOBS)
+
+tsan:
+	$(CMAKE) -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARN_WERROR=ON -DVARN_SANITIZE=thread >/dev/null
+	$(CMAKE) --build $(TSAN) -j $(JOBS)
+
+test-release: release
+	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS)
+
+test-asan: asan
+	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS)
+
+test-tsan: tsan
+	cd $(TSAN) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L threads
+
+clean:
+	rm -rf build

@@ -1,0 +1,13 @@
+// varn-tool: developer subcommands over the engine's own modules.
+// Each subcommand gets the arguments after its name and returns the exit status:
+// 0 on success, 2 for bad arguments (after a one-line message on standard error).
+#pragma once
+
+struct tool_command_t {
+    const char* name;
+    int (*run)(int argc, char* argv[]);
+    const char* usage;
+};
+
+// Prints "varn-tool: <message>" on standard error and returns 2.
+int tool_usage_error(const char message[]);

@@ -1,0 +1,33 @@
+// varn-tool: the developer tool. Dispatches to one subcommand per source file.
+
+#include <cstdio>
+#include <cstring>
+
+#include "tool.h"
+
+// Subcommands; each is defined in its own tools/tool_<name>.cpp.
+static const tool_command_t Commands[] = {
+    {nullptr, nullptr, nullptr},
+};
+
+int tool_usage_error(const char message[]) {
+    fprintf(stderr, "varn-tool: %s\n", message);
+    return 2;
+}
+
+static void print_usage(FILE* out) {
+    fprintf(out, "usage: varn-tool COMMAND ARGS...\n");
+    for (const tool_command_t* c = Commands; c->name != nullptr; c++) fprintf(out, "  %s\n", c->usage);
+}
+
+int main(int argc, char* argv[]) {
+    if (argc < 2) {
+        print_usage(stderr);
+        return 2;
+    }
+    for (const tool_command_t* c = Commands; c->name != nullptr; c++) {
+        if (strcmp(argv[1], c->name) == 0) return c->run(argc - 2, argv + 2);
+    }
+    fprintf(stderr, "varn-tool: unknown command \"%s\"\n", argv[1]);
+    return 2;
+}
