@@ -47,7 +47,10 @@ static bool tables_find(const char path[], char dir[], size_t dir_size, int* sch
     }
     for (int s = tb_CP4; s >= tb_CP1; s--) {
         char candidate[tb_MAXPATHLEN];
-        snprintf(candidate, sizeof(candidate), "%sgtb%d/", EGBB_DEFAULT_TABLES, s);
+        const char* root = EGBB_DEFAULT_TABLES;
+        size_t root_length = strlen(root);
+        const char* separator = (root_length > 0 && root[root_length - 1] != '/') ? "/" : "";
+        snprintf(candidate, sizeof(candidate), "%s%sgtb%d/", root, separator, s);
         if (directory_has_scheme(candidate, s) && strlen(candidate) < dir_size) {
             snprintf(dir, dir_size, "%s", candidate);
             *scheme = s;
