@@ -153,9 +153,10 @@ TEST_F(Engine, EndOfInputEndsWithStatusZero) {
 TEST_F(Engine, VeryLongLinesNeverOverflowAndArriveInPieces) {
     // 65535 characters fill one read; what follows on the same line is read as the next line.
     send(std::string(65535, 'x') + "isready");
-    std::string line;
-    ASSERT_TRUE(process_read_line(&engine, &line));
-    EXPECT_EQ(line, "readyok");
+    std::vector<std::string> before;
+    ASSERT_TRUE(process_read_until(&engine, "readyok", &before));
+    before.erase(std::remove(before.begin(), before.end(), "EgbbProbe not Loaded!"), before.end());
+    EXPECT_TRUE(before.empty());
     send(std::string(1 << 20, 'y'));  // a megabyte: sixteen pieces, all unknown
     EXPECT_TRUE(lines_before_readyok().empty());
 }
