@@ -312,4 +312,35 @@ TEST_F(EgbbEngine, BitbaseOptionsReloadWithTheirValues) {
     for (const auto& c : cases) EXPECT_EQ(run({c.line}), c.expected) << c.line;
 }
 
+// The developer tool: the answer is the bare number on the last line.
+TEST(EgbbTool, ProbePrintsTheAnswerLast) {
+    struct { std::vector<std::string> args; int status; std::string last; } cases[] = {
+        {{"probe", "k7/6Q1/1K6/8/8/8/8/8 w - - 0 1"}, 0, "29999"},
+        {{"probe", "k7/6Q1/1K6/8/8/8/8/8 w - - 0 1", "g7b7"}, 0, "-30000"},
+        {{"probe", "k7/6Q1/1K6/8/8/8/8/8", "w", "-", "-", "0", "1", "g7b7"}, 0, "-30000"},  // unquoted FEN
+        {{"probe", "--path", EgbbDir, "k7/8/1K6/8/8/8/8/7R w - - 0 1"}, 0, "29999"},
+        {{"probe", "4k3/p7/8/8/8/8/8/R3K3 w - - 0 1"}, 0, "99999"},  // four men
+        {{"probe", "--path", "/nonexistent/", "k7/6Q1/1K6/8/8/8/8/8 w - - 0 1"}, 1, "99999"},
+    };
+    for (const auto& c : cases) {
+        process_result_t result = process_run(VARN_TOOL_BINARY, c.args);
+        EXPECT_EQ(result.status, c.status) << c.args.back();
+        std::string out = result.out;
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        EXPECT_EQ(out.substr(out.rfind('\n') + 1), c.last) << result.out;
+    }
+    // Bad arguments: exit status 2 and a message on standard error.
+    const std::vector<std::string> bad[] = {
+        {"probe"},
+        {"probe", "--path"},
+        {"probe", "k7/6Q1/1K6/8/8/8/8/8 w - - 0 1", "a1a2"},  // no man of the side to move there
+        {"probe", "k7/6Q1/1K6/8/8/8/8/8 w - - 0 1", "b6a7"},  // the king walks into check
+    };
+    for (const auto& args : bad) {
+        process_result_t result = process_run(VARN_TOOL_BINARY, args);
+        EXPECT_EQ(result.status, 2) << args.back();
+        EXPECT_NE(result.err.find("varn-tool: probe"), std::string::npos) << result.err;
+    }
+}
+
 }  // namespace

@@ -11,3 +11,6 @@ struct tool_command_t {
 
 // Prints "varn-tool: <message>" on standard error and returns 2.
 int tool_usage_error(const char message[]);
+
+// tool_probe.cpp: the bitbase probe of a position, loaded the engine's way.
+int tool_probe(int argc, char* argv[]);

@@ -7,6 +7,7 @@
 
 // Subcommands; each is defined in its own tools/tool_<name>.cpp.
 static const tool_command_t Commands[] = {
+    {"probe", tool_probe, "probe [--path DIR/] FEN [MOVE...]   bitbase answer for the position (99999: none)"},
     {nullptr, nullptr, nullptr},
 };
 
