@@ -10,7 +10,13 @@
 #include <cstring>
 
 // Everything below is guarded by GaviotaLock.
+// Probes hold the lock for about a microsecond, so a waiter spins briefly before it sleeps
+// (glibc's adaptive mutex) where the system has one.
+#ifdef PTHREAD_ADAPTIVE_MUTEX_INITIALIZER_NP
+static pthread_mutex_t GaviotaLock = PTHREAD_ADAPTIVE_MUTEX_INITIALIZER_NP;
+#else
 static pthread_mutex_t GaviotaLock = PTHREAD_MUTEX_INITIALIZER;
+#endif
 static bool TablesLoaded = false;
 static const char** TablePaths = nullptr;
 static char TableDirectory[tb_MAXPATHLEN] = "";
