@@ -130,7 +130,16 @@ TEST_F(Egbb, LoadFromTheBuildDirectoryPrintsNothing) {
 TEST_F(Egbb, FailedLoadsPrintTheNoticeAndTurnProbingOff) {
     temp_dir_t temp;
     ASSERT_FALSE(temp.path.empty());
-    std::string no_functions = temp.library_dir("zlib", "/lib/x86_64-linux-gnu/libz.so.1");
+    // A shared library of the system that exports neither function (zlib; the libraries
+    // of the build would not do, they export one or both).
+    std::string system_library;
+    for (const char* candidate : {"/lib/x86_64-linux-gnu/libz.so.1", "/usr/lib/x86_64-linux-gnu/libz.so.1",
+                                  "/lib/aarch64-linux-gnu/libz.so.1", "/usr/lib/aarch64-linux-gnu/libz.so.1",
+                                  "/lib/libz.so.1", "/usr/lib/libz.so.1"}) {
+        if (system_library.empty() && access(candidate, R_OK) == 0) system_library = candidate;
+    }
+    ASSERT_FALSE(system_library.empty()) << "no zlib found";
+    std::string no_functions = temp.library_dir("zlib", system_library);
     ASSERT_FALSE(no_functions.empty());
     std::string garbage_file = temp.path + "/garbage/";
     ASSERT_EQ(mkdir(garbage_file.c_str(), 0700), 0);
@@ -335,11 +344,13 @@ TEST(EgbbTool, ProbePrintsTheAnswerLast) {
         {"probe", "--path"},
         {"probe", "k7/6Q1/1K6/8/8/8/8/8 w - - 0 1", "a1a2"},  // no man of the side to move there
         {"probe", "k7/6Q1/1K6/8/8/8/8/8 w - - 0 1", "b6a7"},  // the king walks into check
+        {"probe", "k7/6Q1/1K6/8/8/8/8/8 w - - 0 1", "g7f5"},  // no queen move
     };
     for (const auto& args : bad) {
         process_result_t result = process_run(VARN_TOOL_BINARY, args);
         EXPECT_EQ(result.status, 2) << args.back();
-        EXPECT_NE(result.err.find("varn-tool: probe"), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.rfind("varn-tool: ", 0), 0u) << result.err;
+        EXPECT_EQ(result.out, "");
     }
 }
 
