@@ -14,19 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "board/attack.h"
 #include "board/board.h"
 #include "board/fen.h"
-#include "board/hash.h"
-#include "board/pawn_bit.h"
-#include "board/piece.h"
-#include "board/random.h"
-#include "board/square.h"
-#include "board/vector.h"
 #include "eval/egbb.h"
 #include "eval/value.h"
-#include "interface/option.h"
-#include "moves/move_do.h"
+#include "support/board_tables.h"
 #include "support/engine_process.h"
 #include "support/fd_capture.h"
 
@@ -36,22 +28,6 @@ const unsigned int Cache16 = 16u << 20;
 const std::string EgbbDir = VARN_EGBB_DIR;
 const std::string RecorderDir = EgbbDir + "recorder/";
 const std::string NoProbeDir = EgbbDir + "no_probe/";
-
-void engine_tables_init() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    option_init();
-    square_init();
-    piece_init();
-    pawn_init_bit();
-    value_init();
-    vector_init();
-    attack_init();
-    move_do_init();
-    random_init();
-    hash_init();
-}
 
 // Runs egbb_load and returns what it wrote on standard output.
 std::string load_output(const std::string& path, unsigned int cache_size) {
@@ -107,7 +83,7 @@ struct temp_dir_t {
 
 class Egbb : public testing::Test {
   protected:
-    void SetUp() override { engine_tables_init(); }
+    void SetUp() override { board_tables_init(); }
     void TearDown() override {
         LoadEgbbLibrary("/nonexistent/", Cache16);  // closes whatever a test left open
         egbb_is_loaded = false;

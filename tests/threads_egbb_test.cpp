@@ -13,15 +13,10 @@
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/fen.h"
-#include "board/hash.h"
-#include "board/pawn_bit.h"
 #include "board/piece.h"
-#include "board/random.h"
-#include "board/square.h"
-#include "board/vector.h"
 #include "eval/egbb.h"
 #include "eval/value.h"
-#include "moves/move_do.h"
+#include "support/board_tables.h"
 
 namespace {
 
@@ -31,18 +26,6 @@ const int PositionCount = 1500;
 const int PositionCount = 6000;
 #endif
 const int ThreadCount = 8;
-
-void engine_tables_init() {
-    square_init();
-    piece_init();
-    pawn_init_bit();
-    value_init();
-    vector_init();
-    attack_init();
-    move_do_init();
-    random_init();
-    hash_init();
-}
 
 // FEN of kings and one extra man (letter as in FEN) on 64-indices, with the side to move.
 std::string fen_of(int white_king, int black_king, char man, int man_square, int side) {
@@ -102,7 +85,7 @@ std::vector<std::string> make_positions(int count) {
 }
 
 TEST(ThreadsEgbb, EightThreadsAgreeWithOneThread) {
-    engine_tables_init();
+    board_tables_init();
     ASSERT_EQ(LoadEgbbLibrary(VARN_EGBB_DIR, 16u << 20), 1);
     std::vector<std::string> fens = make_positions(PositionCount);
 
