@@ -176,4 +176,24 @@ TEST_F(EgbbLibrary, LoadArgumentsAreAbsorbed) {
     EXPECT_EQ(probe3(1, "c7", "a8", WR, "h1"), -29998);
 }
 
+// Swapping the colours (and mirroring the board top to bottom, and the side to move) gives
+// the same position seen from the other side: the score for the side to move is the same.
+// This ties every Black piece code to its White one, over every kind.
+TEST_F(EgbbLibrary, ColourMirrorGivesTheSameScore) {
+    unsigned state = 77;
+    int compared = 0, answered = 0;
+    for (int n = 0; n < 4000; n++) {
+        state = state * 1103515245u + 12345u;
+        int side = (int)(state >> 31), wk = (int)((state >> 8) & 63), bk = (int)((state >> 14) & 63);
+        int square = (int)((state >> 20) & 63), piece = WQ + (int)((state >> 26) % 5);  // WQ .. WP
+        if (n % 2 == 1) piece += 6;                                                     // BQ .. BP
+        int score = lib.probe(side, wk, bk, piece, square, 0, 0, 0, 0);
+        int mirror = lib.probe(1 - side, bk ^ 56, wk ^ 56, piece < BK ? piece + 6 : piece - 6, square ^ 56, 0, 0, 0, 0);
+        EXPECT_EQ(score, mirror) << side << " " << wk << " " << bk << " " << piece << " " << square;
+        compared++;
+        if (score != NoResult) answered++;
+    }
+    EXPECT_GT(answered, compared / 2);  // most random placements are legal positions
+}
+
 }  // namespace
