@@ -19,7 +19,6 @@ static pthread_mutex_t GaviotaLock = PTHREAD_MUTEX_INITIALIZER;
 #endif
 static bool TablesLoaded = false;
 static const char** TablePaths = nullptr;
-static char TableDirectory[tb_MAXPATHLEN] = "";
 
 // File name endings of Gaviota's compression schemes, tb_UNCOMPRESSED .. tb_CP4.
 static const char* const SchemeSuffix[5] = {".gtb", ".gtb.cp1", ".gtb.cp2", ".gtb.cp3", ".gtb.cp4"};
@@ -74,7 +73,6 @@ static void tables_release() {
         TablesLoaded = false;
     }
     if (TablePaths != nullptr) TablePaths = tbpaths_done(TablePaths);
-    TableDirectory[0] = '\0';
 }
 
 bool tables_load(const char path[], size_t cache_bytes) {
@@ -89,9 +87,7 @@ bool tables_load(const char path[], size_t cache_bytes) {
         // fraction of 0 out of 128).
         tbcache_init(cache_bytes, 0);
         TablesLoaded = tb_is_initialized() && tb_availability() != 0;
-        if (TablesLoaded) {
-            snprintf(TableDirectory, sizeof(TableDirectory), "%s", dir);
-        } else {
+        if (!TablesLoaded) {
             tbcache_done();
             tb_done();
             TablePaths = tbpaths_done(TablePaths);
@@ -106,10 +102,6 @@ void tables_unload() {
     pthread_mutex_lock(&GaviotaLock);
     tables_release();
     pthread_mutex_unlock(&GaviotaLock);
-}
-
-const char* tables_directory() {
-    return TableDirectory;
 }
 
 tables_result_t tables_probe(int side_to_move, const tables_man_t white[], int white_count,

@@ -29,8 +29,6 @@ enum tables_result_t {
 bool tables_load(const char path[], size_t cache_bytes);
 // Releases the tables and the cache; later probes answer TablesUnknown.
 void tables_unload();
-// The directory the tables were taken from ("" when none).
-const char* tables_directory();
 
 // Probes a position given as White's and Black's men, each list starting with its king and
 // holding at most 5 men. The caller has checked squares and kinds; *plies gets the distance
