@@ -63,7 +63,15 @@ protected:
 
 // Positions whose distance to mate follows from a few lines of reasoning.
 TEST_F(EgbbLibrary, MateDistancesCheckedByHand) {
-    struct { int side; const char* wk; const char* bk; int piece; const char* square; int score; const char* why; } cases[] = {
+    struct {
+        int side;
+        const char* wk;
+        const char* bk;
+        int piece;
+        const char* square;
+        int score;
+        const char* why;
+    } cases[] = {
         {1, "b6", "a8", WQ, "b7", -30000, "Black is mated already"},
         {0, "b6", "a8", WQ, "g7", 29999, "Qb7# (or Qa7#) at once"},
         {1, "b6", "a8", WQ, "c7", 0, "stalemate"},

@@ -68,7 +68,8 @@ std::vector<probe_args_t> make_positions(int count) {
         p.square = (int)((r >> 20) & 63);
         p.piece = (int)((state >> 16) % 10);
         p.piece = p.piece < 5 ? p.piece + 2 : p.piece + 3;
-        int df = std::abs((p.white_king & 7) - (p.black_king & 7)), dr = std::abs((p.white_king >> 3) - (p.black_king >> 3));
+        int df = std::abs((p.white_king & 7) - (p.black_king & 7));
+        int dr = std::abs((p.white_king >> 3) - (p.black_king >> 3));
         if ((df > dr ? df : dr) < 2 || p.square == p.white_king || p.square == p.black_king) continue;
         if ((p.piece == 6 || p.piece == 12) && (p.square < 8 || p.square >= 56)) continue;
         size_t key = (((size_t)(p.side * 64 + p.white_king) * 64 + p.black_king) * 13 + p.piece) * 64 + p.square;
@@ -156,8 +157,9 @@ int main() {
         load(dir.c_str(), 16 << 20, 1);  // a fresh memo: every first probe goes to the tables
         double cold = run_library(probe, positions, threads, 1, &cold_sum);
         double warm = run_library(probe, positions, threads, WarmRounds, &warm_sum);
-        printf("library, %d thread%s: cold %.0f probes/s, warm %.0f probes/s over all positions (checksums %lld %lld)\n", threads,
-               threads == 1 ? "" : "s", cold, warm, cold_sum, warm_sum / WarmRounds);
+        printf("library, %d thread%s: cold %.0f probes/s, warm %.0f probes/s over all positions"
+               " (checksums %lld %lld)\n",
+               threads, threads == 1 ? "" : "s", cold, warm, cold_sum, warm_sum / WarmRounds);
     }
 
     // Engine side: FEN of the first positions that are legal boards (side not to move safe).
