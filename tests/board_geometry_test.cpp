@@ -132,3 +132,7 @@ TEST_F(Geometry, RankSets) {
     EXPECT_EQ(BitAhead1[11], 0);
     EXPECT_EQ(BitAhead3[10], BitEQ[11]);
 }
+
+TEST_F(Geometry, ArithmeticSquareIndexMatchesTheTable) {
+    for (int i = 0; i < 64; i++) EXPECT_EQ(square_to_64_fast(SquareFrom64[i]), i);
+}

@@ -22,7 +22,7 @@ uint64 hash_pawn_key(const board_t* board);
 uint64 hash_material_key(const board_t* board);
 
 inline uint64 hash_piece_key(int piece, int square) {
-    return Random64[RandomPiece + 64 * (PieceTo12[piece] ^ 1) + SquareTo64[square]];
+    return Random64[RandomPiece + 64 * (PieceTo12[piece] ^ 1) + square_to_64_fast(square)];
 }
 uint64 hash_castle_key(int flags);
 // Entry 772 + file index of the square - 4, that is 768 + (square & 15).

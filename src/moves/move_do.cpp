@@ -57,7 +57,7 @@ static inline void square_remove(board_t* board, int s, int p) {
     board->material_sum[colour] -= ValuePiece[p];
 
     if (Update) {
-        int s64 = SquareTo64[s];
+        int s64 = square_to_64_fast(s);
         board->pst_opening -= Pst[k][s64][StageOpening];
         board->pst_endgame -= Pst[k][s64][StageEndgame];
         board->position_key ^= hash_piece_key(p, s);
@@ -102,7 +102,7 @@ static inline void square_insert(board_t* board, int s, int p, int i) {
     board->material_sum[colour] += ValuePiece[p];
 
     if (Update) {
-        int s64 = SquareTo64[s];
+        int s64 = square_to_64_fast(s);
         board->pst_opening += Pst[k][s64][StageOpening];
         board->pst_endgame += Pst[k][s64][StageEndgame];
         board->position_key ^= hash_piece_key(p, s);
@@ -131,7 +131,7 @@ static inline void square_shift(board_t* board, int from, int to, int p) {
 
     if (Update) {
         int k = PieceTo12[p];
-        int from64 = SquareTo64[from], to64 = SquareTo64[to];
+        int from64 = square_to_64_fast(from), to64 = square_to_64_fast(to);
         board->pst_opening += Pst[k][to64][StageOpening] - Pst[k][from64][StageOpening];
         board->pst_endgame += Pst[k][to64][StageEndgame] - Pst[k][from64][StageEndgame];
         board->position_key ^= hash_piece_key(p, from) ^ hash_piece_key(p, to);
