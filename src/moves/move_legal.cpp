@@ -124,24 +124,27 @@ void gen_legal_moves(list_t* list, board_t* board) {
     int king = king_square(board, me);
     int pinned[8];
     int pinned_count = pinned_squares(board, me, pinned);
+    // Origins are compared as 64-indices straight from the move word.
+    int king_from = SquareTo64[king] << 6;
+    for (int p = 0; p < pinned_count; p++) pinned[p] = SquareTo64[pinned[p]] << 6;
     int kept = 0;
     for (int i = 0; i < list->count; i++) {
         int move = list->moves[i];
-        int from = move_from(move);
-        bool legal;
-        if (from == king) {
+        int from_bits = move & 0xFC0;
+        bool legal = true;
+        if (from_bits == king_from) {
             legal = !is_attacked(board, move_to(move), opp);
         } else if (move_is_en_passant(move)) {
             legal = pseudo_is_legal(move, board);
-        } else {
-            legal = true;
+        } else if (pinned_count != 0) {
             for (int p = 0; p < pinned_count; p++) {
-                if (pinned[p] == from) {
+                if (pinned[p] == from_bits) {
+                    int from = move_from(move);
                     legal = DeltaIncLine[king - move_to(move) + DeltaOffset] == DeltaIncLine[king - from + DeltaOffset];
                 }
             }
         }
-        if (legal) list->moves[kept++] = list->moves[i];
+        if (legal) list->moves[kept++] = uint16(move);
     }
     list->count = kept;
 }

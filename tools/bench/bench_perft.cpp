@@ -3,6 +3,7 @@
 // the last ply counted from the length of the legal move list. When Debian's
 // stockfish is installed, its "go perft 6" from the start position is timed in the
 // same run (it counts the last ply from its move list too) and the ratio printed.
+// Each figure is the best of three runs.
 
 #include <cinttypes>
 #include <cstdio>
@@ -47,12 +48,20 @@ struct bench_case_t {
 
 static board_t BenchBoard;
 
-// Runs one count and prints it; returns leaves per second.
+// The machine may be shared: every figure is the best of this many runs.
+static const int BenchRuns = 3;
+
+// Runs one count BenchRuns times and prints the fastest; returns leaves per second.
 static double bench_run(const bench_case_t* c, bool bulk) {
-    board_from_fen(&BenchBoard, c->fen);
-    double start = now_real();
-    uint64 leaves = bulk ? perft_bulk(&BenchBoard, c->depth) : perft(&BenchBoard, c->depth);
-    double seconds = now_real() - start;
+    uint64 leaves = 0;
+    double seconds = 0.0;
+    for (int run = 0; run < BenchRuns; run++) {
+        board_from_fen(&BenchBoard, c->fen);
+        double start = now_real();
+        leaves = bulk ? perft_bulk(&BenchBoard, c->depth) : perft(&BenchBoard, c->depth);
+        double elapsed = now_real() - start;
+        if (run == 0 || elapsed < seconds) seconds = elapsed;
+    }
     double rate = seconds > 0 ? double(leaves) / seconds : 0.0;
     printf("%-10s depth %d %-22s %12" PRIu64 " leaves %7.3f s %8.1f M leaves/s\n", c->name, c->depth,
            bulk ? "(last ply counted)" : "(make/unmake all)", leaves, seconds, rate / 1e6);
@@ -72,16 +81,20 @@ static double stockfish_rate(int depth, uint64 expected) {
     }
     char command[256];
     snprintf(command, sizeof(command), "printf 'position startpos\\ngo perft %d\\nquit\\n' | %s", depth, path);
-    double start = now_real();
-    FILE* pipe = popen(command, "r");
-    if (pipe == nullptr) return 0.0;
-    char line[256];
     uint64 nodes = 0;
-    while (fgets(line, sizeof(line), pipe) != nullptr) {
-        if (strncmp(line, "Nodes searched: ", 16) == 0) nodes = strtoull(line + 16, nullptr, 10);
+    double seconds = 0.0;
+    for (int run = 0; run < BenchRuns; run++) {
+        double start = now_real();
+        FILE* pipe = popen(command, "r");
+        if (pipe == nullptr) return 0.0;
+        char line[256];
+        while (fgets(line, sizeof(line), pipe) != nullptr) {
+            if (strncmp(line, "Nodes searched: ", 16) == 0) nodes = strtoull(line + 16, nullptr, 10);
+        }
+        pclose(pipe);
+        double elapsed = now_real() - start;
+        if (run == 0 || elapsed < seconds) seconds = elapsed;
     }
-    pclose(pipe);
-    double seconds = now_real() - start;
     double rate = seconds > 0 ? double(nodes) / seconds : 0.0;
     printf("stockfish  depth %d %-22s %12" PRIu64 " leaves %7.3f s %8.1f M leaves/s (process start included)%s\n", depth,
            "(last ply counted)", nodes, seconds, rate / 1e6, nodes == expected ? "" : " COUNT MISMATCH");
