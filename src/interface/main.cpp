@@ -1,9 +1,49 @@
 // Process entry: every module is initialised in a fixed order, then the command loop runs.
+// The engine reads no arguments, environment variables or files of its own.
 
+#include <cstdio>
+
+#include "board/attack.h"
+#include "board/hash.h"
+#include "board/pawn_bit.h"
+#include "board/piece.h"
+#include "board/random.h"
+#include "board/square.h"
+#include "board/vector.h"
+#include "eval/value.h"
+#include "interface/option.h"
+#include "moves/move_do.h"
+#include "interface/protocol.h"
 #include "interface/util.h"
 
 int main() {
+    // 1-2. Unbuffered streams (so input_available sees every waiting byte), seeded random.
     util_init();
     my_random_init();
+
+    // 3. Banner.
+    fputs("Varn 1.4.1SE UCI chess engine\n", stdout);
+    fputs("a tapered-evaluation alpha-beta searcher on a 16x16 mailbox board\n", stdout);
+
+    // 4. Options, before any module reads one.
+    option_init();
+
+    // 5-11. Board geometry, piece values, attack tables, make's castling table, keys.
+    square_init();
+    piece_init();
+    pawn_init_bit();
+    value_init();
+    vector_init();
+    attack_init();
+    move_do_init();
+    random_init();
+    hash_init();
+
+    // 12. [tt] trans_init(Trans): the table record, empty, no memory yet.
+    // 13. [book] book_init(): no book open.
+    // 14. [egbb] LoadEgbbLibrary("c:/egbb/", 16777216); "EgbbProbe not Loaded!" when it fails.
+
+    // 15. The command loop never returns.
+    loop();
     return 0;
 }

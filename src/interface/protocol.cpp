@@ -1,0 +1,170 @@
+// The UCI command loop. One line is one command; the same executor runs nested inside
+// a search (through event()), where the flags below keep it from touching anything the
+// search is using.
+
+#include "interface/protocol.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "interface/option.h"
+#include "interface/util.h"
+
+namespace {
+
+constexpr int LineSize = 65536;  // a line of 65535 characters plus its end
+constexpr int SendSize = 4096;   // every line the engine writes is shorter
+
+// Protocol state, touched by the main thread only.
+bool engine_initialised;
+bool search_running;    // a "go" search is in progress; the executor is nested inside it
+bool bestmove_delayed;  // the running search must hold its best move until "stop" or "ponderhit"
+bool bestmove_pending;  // a finished search still owes its "bestmove" line
+
+// True when the line begins with the given text (its blank included).
+bool string_start_with(const char string[], const char start[]) {
+    return strncmp(string, start, strlen(start)) == 0;
+}
+
+// Writes the whole text, retrying after interruptions and short writes.
+void write_all(const char text[], size_t size) {
+    while (size > 0) {
+        ssize_t written = write(STDOUT_FILENO, text, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;  // the GUI has gone; nothing left to tell it
+        }
+        text += written;
+        size -= size_t(written);
+    }
+}
+
+// The one-time initialisation, deferred so that options sent before the first
+// "isready", "position" or "go" decide table sizes and the thread count.
+void deferred_init() {
+    if (engine_initialised) return;
+    engine_initialised = true;
+
+    // [threads] NumberThreads = option "Number of Threads", at most 16.
+    // [book] book_close(); book_open(BookFile) when OwnBook.
+    // [tt] trans_alloc(Trans).
+    // [eval] pawn_init(); pawn_alloc(); material_init(); material_alloc(); pst_init(); eval_init();
+    // [threads] threads_exit = false; start_suspend_threads().
+}
+
+// "setoption name <name> value <value>": the name ends one character before "value ".
+void parse_setoption(char string[]) {
+    char* name = strstr(string, "name ");
+    char* value = strstr(string, "value ");
+    if (name != nullptr && value != nullptr && name < value) {
+        name += 5;
+        char* name_end = value - 1;
+        if (name_end < name) name_end = name;  // "name value ...": the name is empty
+        *name_end = '\0';
+        value += 6;
+        option_set(name, value);
+
+        // [egbb] reload the bitbase library when its path or cache size changed.
+
+        if (engine_initialised) {
+            // [tt] "Hash" of at least 4: trans_free(Trans); trans_alloc(Trans).
+            // [threads] "Number of Threads" changed: exit_threads(); pawn_free(); material_free();
+            //           NumberThreads = value, at most 16; pawn_alloc(); material_alloc();
+            //           search_clear(); start_suspend_threads().
+        }
+    }
+
+    // Every setoption line re-reads the evaluation weights and re-opens the book.
+    // [eval] pawn_parameter(); material_parameter();
+    // [book] book_close(); book_open(BookFile) when OwnBook.
+    // [eval] pst_init(); eval_parameter();
+}
+
+// Reads one line and executes it. The buffer is local, so a nested activation
+// (inside a search, through event()) has its own.
+void process_command_line() {
+    char string[LineSize];
+    if (!my_file_read_line(stdin, string, LineSize)) exit(EXIT_SUCCESS);  // end of input
+
+    // Tests in this order; the first that matches runs. Prefix tests include the blank,
+    // so a bare "go" or "debug" is an unknown line.
+    if (string_start_with(string, "debug ")) {
+        // nothing
+    } else if (string_start_with(string, "go ")) {
+        if (!search_running && !bestmove_pending) {
+            deferred_init();
+            // [go] parse_go(string).
+        }
+    } else if (strcmp(string, "isready") == 0) {
+        if (!search_running && !bestmove_pending) deferred_init();
+        send("readyok");
+    } else if (strcmp(string, "ponderhit") == 0) {
+        // [go] the ponderhit handler.
+    } else if (string_start_with(string, "position ")) {
+        if (!search_running && !bestmove_pending) {
+            deferred_init();
+            // [tt] parse_position(string).
+        }
+    } else if (strcmp(string, "quit") == 0) {
+        // [threads] SearchInput.threads_exit = true; resume_threads().
+        exit(EXIT_SUCCESS);
+    } else if (string_start_with(string, "setoption ")) {
+        if (!search_running && !bestmove_pending) parse_setoption(string);
+    } else if (strcmp(string, "stop") == 0) {
+        // [go] the stop handler.
+    } else if (strcmp(string, "uci") == 0) {
+        send("id name Varn 1.4.1SE");
+        send("id author the Varn developers");
+        option_list();
+        send("uciok");
+    } else if (strcmp(string, "ucinewgame") == 0) {
+        if (!search_running && !bestmove_pending && engine_initialised) {
+            // [tt] trans_clear(Trans).
+        }
+    }
+}
+
+}  // namespace
+
+void loop() {
+    engine_initialised = false;
+    search_running = false;
+    bestmove_delayed = false;
+    bestmove_pending = false;
+
+    // [tt] search_clear().
+    // [board] board_from_fen(&SearchInput.position, StartFen).
+
+    for (;;) process_command_line();
+}
+
+void event() {
+    // [tt] while the main thread's stop_request is clear and input is waiting.
+    while (input_available()) process_command_line();
+}
+
+// Formats one line and writes it with its line feed in a single write. A line that
+// does not fit the usual buffer (a very long option value, say) is formatted on the heap.
+void send(const char format[], ...) {
+    char buffer[SendSize];
+    va_list ap;
+    va_start(ap, format);
+    int size = vsnprintf(buffer, SendSize - 1, format, ap);
+    va_end(ap);
+    if (size < 0) return;
+    if (size < SendSize - 1) {
+        buffer[size] = '\n';
+        write_all(buffer, size_t(size) + 1);
+        return;
+    }
+    char* text = static_cast<char*>(my_malloc(size_t(size) + 2));
+    va_start(ap, format);
+    vsnprintf(text, size_t(size) + 1, format, ap);
+    va_end(ap);
+    text[size] = '\n';
+    write_all(text, size_t(size) + 1);
+    my_free(text);
+}
