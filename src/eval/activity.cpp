@@ -2,6 +2,10 @@
 
 #include "eval/activity.h"
 
+#include "board/pawn_bit.h"
+#include "board/square.h"
+#include "board/piece.h"
+
 #include "eval/eval.h"
 
 const int EnemyHalfWeight[16] = {0, 2, 5, 8, 12, 15, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};

@@ -3,6 +3,8 @@
 
 #include "eval/eval.h"
 
+#include "board/piece.h"
+
 #include "eval/activity.h"
 #include "eval/king.h"
 #include "eval/material.h"

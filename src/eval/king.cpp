@@ -2,13 +2,15 @@
 
 #include "eval/king.h"
 
+#include "board/attack.h"
+#include "board/pawn_bit.h"
+#include "board/square.h"
+
 #include "eval/eval.h"
 
 const int KingAttackWeight[16] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256, 256, 256, 256, 256, 256};
 
 namespace {
-
-constexpr int at(char file, char rank) { return (rank - '1' + 4) * 16 + (file - 'a' + 4); }
 
 // Shelter of file x for a king on relative rank r: the nearest own pawn on the file,
 // level with the king or in front of it, costs 36 - (11 - its rank)^2: 0 on the second
@@ -56,13 +58,13 @@ bool eval_king_shield_intact(const board_t* board, int colour) {
     const int pawn = PawnMake[colour];
     const int king = board->piece_list[colour][0] ^ m;
     auto has = [&](int square) { return board->squares[square ^ m] == pawn; };
-    if (king == at('g', '1') || king == at('h', '1')) {
-        return (has(at('g', '2')) && (has(at('h', '2')) || has(at('h', '3')))) ||
-               (has(at('f', '2')) && has(at('g', '3')) && has(at('h', '2')));
+    if (king == G1 || king == H1) {
+        return (has(G2) && (has(H2) || has(H3))) ||
+               (has(F2) && has(G3) && has(H2));
     }
-    if (king == at('a', '1') || king == at('b', '1')) {
-        return (has(at('b', '2')) && (has(at('a', '2')) || has(at('a', '3')))) ||
-               (has(at('c', '2')) && has(at('b', '3')) && has(at('a', '2')));
+    if (king == A1 || king == B1) {
+        return (has(B2) && (has(A2) || has(A3))) ||
+               (has(C2) && has(B3) && has(A2));
     }
     return false;
 }
@@ -84,11 +86,11 @@ void eval_king_safety(const board_t* board, const material_info_t* mat, int k[2]
             const int short_right = c == 0 ? CastleWhiteKing : CastleBlackKing;
             const int long_right = c == 0 ? CastleWhiteQueen : CastleBlackQueen;
             if ((board->castle_flags & short_right) != 0) {
-                const int cover = eval_king_cover(board, at('g', '1') ^ m, c);
+                const int cover = eval_king_cover(board, G1 ^ m, c);
                 if (cover < best) best = cover;
             }
             if ((board->castle_flags & long_right) != 0) {
-                const int cover = eval_king_cover(board, at('b', '1') ^ m, c);
+                const int cover = eval_king_cover(board, B1 ^ m, c);
                 if (cover < best) best = cover;
             }
             penalty = (a + best) / 2;

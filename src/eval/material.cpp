@@ -6,7 +6,7 @@
 
 #include "board/board.h"
 #include "interface/option.h"
-#include "search/thread_count.h"
+#include "search/threads.h"
 
 int MaterialWeight = 256;
 int ExchangeBonus = 20;

@@ -2,11 +2,17 @@
 
 #include "eval/passer.h"
 
-#include "search/see.h"
+#include "board/pawn_bit.h"
+#include "board/square.h"
+#include "board/vector.h"
+#include "moves/move.h"
+
+
+// TEMPORARY until the exchange evaluator lands on this branch.
+int see_move(int move, const board_t* board);
+__attribute__((weak)) int see_move(int, const board_t*) { return 0; }
 
 namespace {
-
-int distance(int a, int b) { return Distance[b - a + 119]; }
 
 // True when a man of colour c (its king included) stands on the pawn's file ahead of
 // it, so the pawn cannot simply run.
@@ -38,8 +44,7 @@ int passer_base(const board_t* board, int c, int sq, int r, int prom) {
     }
     const int front = sq + PawnMoveInc[c];
     if (board->squares[front] != Empty) return 120;
-    const int move = (SquareTo64[sq] << 6) | SquareTo64[front];
-    if (see_move(move, board) < 0) return 120;
+    if (see_move(move_make(sq, front), board) < 0) return 120;
     return 180;
 }
 

@@ -2,13 +2,10 @@
 
 #include "eval/pattern.h"
 
+#include "board/piece.h"
+#include "board/square.h"
+
 namespace {
-
-// Square from a file letter and a rank digit ('a', '1' is a1).
-constexpr int at(char file, char rank) { return (rank - '1' + 4) * 16 + (file - 'a' + 4); }
-
-// The same square seen from the other side of the board (rank mirrored).
-constexpr int flip(int square) { return square ^ 0xF0; }
 
 // Penalties of colour c's own pieces, written for White and mirrored for Black: every
 // square is flipped top to bottom and the piece codes exchanged.
@@ -23,39 +20,37 @@ void colour_patterns(const board_t* board, int c, int* op, int* eg) {
     auto on = [&](int piece, int square) { return sq[square ^ m] == piece; };
 
     // A bishop that took a rook's or knight's pawn and is cut off by a pawn step.
-    if ((on(bishop, at('a', '7')) && on(enemy_pawn, at('b', '6'))) ||
-        (on(bishop, at('b', '8')) && on(enemy_pawn, at('c', '7')))) {
+    if ((on(bishop, A7) && on(enemy_pawn, B6)) ||
+        (on(bishop, B8) && on(enemy_pawn, C7))) {
         *op -= 100;
         *eg -= 100;
     }
-    if ((on(bishop, at('h', '7')) && on(enemy_pawn, at('g', '6'))) ||
-        (on(bishop, at('g', '8')) && on(enemy_pawn, at('f', '7')))) {
+    if ((on(bishop, H7) && on(enemy_pawn, G6)) ||
+        (on(bishop, G8) && on(enemy_pawn, F7))) {
         *op -= 100;
         *eg -= 100;
     }
-    if (on(bishop, at('a', '6')) && on(enemy_pawn, at('b', '5'))) {
+    if (on(bishop, A6) && on(enemy_pawn, B5)) {
         *op -= 50;
         *eg -= 50;
     }
-    if (on(bishop, at('h', '6')) && on(enemy_pawn, at('g', '5'))) {
+    if (on(bishop, H6) && on(enemy_pawn, G5)) {
         *op -= 50;
         *eg -= 50;
     }
     // A centre pawn on its home square, blocked, with its bishop still behind it.
-    if (on(pawn, at('d', '2')) && sq[at('d', '3') ^ m] != Empty && on(bishop, at('c', '1'))) *op -= 50;
-    if (on(pawn, at('e', '2')) && sq[at('e', '3') ^ m] != Empty && on(bishop, at('f', '1'))) *op -= 50;
+    if (on(pawn, D2) && sq[D3 ^ m] != Empty && on(bishop, C1)) *op -= 50;
+    if (on(pawn, E2) && sq[E3 ^ m] != Empty && on(bishop, F1)) *op -= 50;
     // A king stepped aside without castling, locking its rook in the corner.
-    if ((on(king, at('c', '1')) || on(king, at('b', '1'))) &&
-        (on(rook, at('a', '1')) || on(rook, at('a', '2')) || on(rook, at('b', '1')))) {
+    if ((on(king, C1) || on(king, B1)) &&
+        (on(rook, A1) || on(rook, A2) || on(rook, B1))) {
         *op -= 50;
     }
-    if ((on(king, at('f', '1')) || on(king, at('g', '1'))) &&
-        (on(rook, at('h', '1')) || on(rook, at('h', '2')) || on(rook, at('g', '1')))) {
+    if ((on(king, F1) || on(king, G1)) &&
+        (on(rook, H1) || on(rook, H2) || on(rook, G1))) {
         *op -= 50;
     }
 }
-
-static_assert(flip(at('a', '7')) == at('a', '2'), "rank mirror");
 
 }  // namespace
 

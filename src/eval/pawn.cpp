@@ -2,10 +2,14 @@
 
 #include "eval/pawn.h"
 
+#include "board/pawn_bit.h"
+#include "board/square.h"
+
 #include <cstring>
 
 #include "board/board.h"
 #include "interface/option.h"
+#include "search/threads.h"
 
 int PawnStructureWeight = 256;
 int QuadRankWeight[16];

@@ -2,32 +2,30 @@
 
 #include "eval/recog.h"
 
+#include "board/square.h"
+#include "board/vector.h"
+
 #include "eval/material.h"
 
 namespace {
 
-constexpr int at(char file, char rank) { return (rank - '1' + 4) * 16 + (file - 'a' + 4); }
-
-int distance(int a, int b) { return Distance[b - a + 119]; }
-int file_of(int square) { return square & 15; }
-int rank_of(int square) { return square >> 4; }
 bool same_colour(int a, int b) { return (((a ^ (a >> 4)) ^ (b ^ (b >> 4))) & 1) == 0; }
 
 // The mirror that makes `pawn_side` play upward with its pawn on the a..d files:
 // top-bottom for a Black pawn, then left-right when the pawn is on e..h.
 int normaliser(const board_t* board, int pawn_side) {
     int mirror = pawn_side == 1 ? 0xF0 : 0;
-    if (file_of(board->pawn_list[pawn_side][0] ^ mirror) > 7) mirror ^= 0x0F;
+    if (square_file(board->pawn_list[pawn_side][0] ^ mirror) > 7) mirror ^= 0x0F;
     return mirror;
 }
 
 // Step 4 of the pawn ending: a rook pawn draws when the defender holds the corner or
 // shuts the attacking king in on the a-file.
 bool rook_pawn_draw(int P, int K, int k) {
-    if (file_of(P) != FileA) return false;
-    if (distance(k, at('a', '8')) <= 1) return true;
-    const int margin = rank_of(P) == rank_of(at('a', '2')) ? 1 : 0;
-    return file_of(K) == FileA && file_of(k) == file_of(at('c', '1')) && rank_of(k) > rank_of(P) + margin;
+    if (square_file(P) != FileA) return false;
+    if (distance(k, A8) <= 1) return true;
+    const int margin = square_rank(P) == Rank2 ? 1 : 0;
+    return square_file(K) == FileA && square_file(k) == FileC && square_rank(k) > square_rank(P) + margin;
 }
 
 }  // namespace
@@ -38,7 +36,7 @@ bool recog_pawn_ending_draw(int P, int K, int k, bool defender_to_move) {
     const bool k_beside = K == P - 1 || K == P + 1;
     if (k == P + 16) {
         // 1. The defender stands right in front of the pawn.
-        if (rank_of(P) < rank_of(at('a', '7'))) return true;
+        if (square_rank(P) < Rank7) return true;
         if (pawn_side_to_move) {
             if (k_diagonally_behind) return true;
         } else {
@@ -46,13 +44,13 @@ bool recog_pawn_ending_draw(int P, int K, int k, bool defender_to_move) {
         }
     } else if (k == P + 32) {
         // 2. The defender two squares in front of the pawn.
-        if (rank_of(P) < rank_of(at('a', '6'))) return true;
+        if (square_rank(P) < Rank6) return true;
         if (defender_to_move) return true;
         if (!k_beside) return true;
     } else {
         // 3. The defender in opposition in front of the attacking king.
         const bool k_in_front = K == P + 15 || K == P + 16 || K == P + 17;
-        if ((k_beside || (k_in_front && rank_of(P) <= rank_of(at('a', '4')))) && k == K + 32 &&
+        if ((k_beside || (k_in_front && square_rank(P) <= Rank4)) && k == K + 32 &&
             pawn_side_to_move) {
             return true;
         }
@@ -91,7 +89,7 @@ bool recog_draw(const board_t* board, int thread) {
         const int P = board->pawn_list[side][0] ^ m;
         const int k = board->piece_list[side ^ 1][0] ^ m;
         const int B = board->piece_list[side][1] ^ m;
-        return file_of(P) == FileA && distance(k, at('a', '8')) <= 1 && !same_colour(B, at('a', '8'));
+        return square_file(P) == FileA && distance(k, A8) <= 1 && !same_colour(B, A8);
     }
     default:
         return false;

@@ -2,13 +2,11 @@
 
 #include "eval/scale.h"
 
+#include "board/attack.h"
+#include "board/square.h"
+#include "board/vector.h"
+
 namespace {
-
-constexpr int at(char file, char rank) { return (rank - '1' + 4) * 16 + (file - 'a' + 4); }
-
-int distance(int a, int b) { return Distance[b - a + 119]; }
-int file_of(int square) { return square & 15; }
-int rank_of(int square) { return square >> 4; }
 
 // Two squares have the same colour when file + rank has the same parity.
 bool same_colour(int a, int b) { return (((a ^ (a >> 4)) ^ (b ^ (b >> 4))) & 1) == 0; }
@@ -22,12 +20,12 @@ bool no_bishop_on_colour_of(const board_t* board, int colour, int square) {
 }
 
 // Relative rank index of a square for colour c (4 = first rank .. 11 = eighth).
-int relative_rank(int square, int c) { return rank_of(square) ^ RankMask[c]; }
+int relative_rank(int square, int c) { return square_rank(square) ^ RankMask[c]; }
 
 // Bishop b controls some square of the pawn's path from the square in front of P to the
 // promotion square, with the defending king k not standing between (no other blocker).
 bool bishop_stops_pawn(int pawn, int king, int bishop) {
-    const int prom = (at('a', '8') & 0xF0) | file_of(pawn);
+    const int prom = square_make(square_file(pawn), Rank8);
     for (int s = pawn + 16; s <= prom; s += 16) {
         if (bishop == s) return true;
         if ((DeltaMask[s - bishop + 119] & BishopBit) != 0) {
@@ -42,8 +40,8 @@ bool bishop_stops_pawn(int pawn, int king, int bishop) {
 
 // Knight n reaches some square of the pawn's path (for a rook pawn not the corner).
 bool knight_stops_pawn(int pawn, int knight) {
-    int prom = (at('a', '8') & 0xF0) | file_of(pawn);
-    if (file_of(pawn) == FileA) prom -= 16;
+    int prom = square_make(square_file(pawn), Rank8);
+    if (square_file(pawn) == FileA) prom -= 16;
     for (int s = pawn + 16; s <= prom; s += 16) {
         if (knight == s || (DeltaMask[s - knight + 119] & KnightBit) != 0) return true;
     }
@@ -53,12 +51,12 @@ bool knight_stops_pawn(int pawn, int knight) {
 // Rook and pawn against rook on [K, R, P, k, r].
 bool rook_pawn_rook_draw(const int* list) {
     const int K = list[0], R = list[1], P = list[2], k = list[3], r = list[4];
-    const int prom = (at('a', '8') & 0xF0) | file_of(P);
-    if (k == prom) return file_of(r) > file_of(P);
-    if (file_of(k) == file_of(P) && rank_of(k) > rank_of(P)) return true;
-    const int max_dist = rank_of(r) <= rank_of(at('a', '3')) ? 1 : 2;
-    return R == prom && rank_of(P) == rank_of(at('a', '7')) && (k == at('g', '7') || k == at('h', '7')) &&
-           file_of(r) == file_of(P) && distance(K, P) > max_dist;
+    const int prom = square_make(square_file(P), Rank8);
+    if (k == prom) return square_file(r) > square_file(P);
+    if (square_file(k) == square_file(P) && square_rank(k) > square_rank(P)) return true;
+    const int max_dist = square_rank(r) <= Rank3 ? 1 : 2;
+    return R == prom && square_rank(P) == Rank7 && (k == G7 || k == H7) &&
+           square_file(r) == square_file(P) && distance(K, P) > max_dist;
 }
 
 // Rules 1-3 of the colour flags for colour c.
@@ -71,12 +69,12 @@ void colour_flag_rules(const board_t* board, const material_info_t* mat, const p
 
     // 1. Rook pawns and the wrong bishop, the defending king at the corner.
     if ((flags & BishopPawnsOnlyFlag) != 0 && single != 0 &&
-        (file_of(single) == FileA || file_of(single) == FileH)) {
-        const int prom = PromoteRank[c] | file_of(single);
+        (square_file(single) == FileA || square_file(single) == FileH)) {
+        const int prom = PromoteRank[c] | square_file(single);
         if (distance(their_king, prom) <= 1 && no_bishop_on_colour_of(board, c, prom)) w[c] = 0;
     }
     // 2. The defending king blockades the pawn file on a square the bishop cannot attack.
-    if ((flags & PawnsVsPieceFlag) != 0 && single != 0 && file_of(their_king) == file_of(single) &&
+    if ((flags & PawnsVsPieceFlag) != 0 && single != 0 && square_file(their_king) == square_file(single) &&
         relative_rank(their_king, c) > relative_rank(single, c) &&
         no_bishop_on_colour_of(board, c, their_king)) {
         w[c] = 1;
@@ -84,7 +82,7 @@ void colour_flag_rules(const board_t* board, const material_info_t* mat, const p
     // 3. Knight and pawn, the king in front of a pawn not yet past the sixth rank.
     if ((flags & KnightPawnFlag) != 0) {
         const int p = board->pawn_list[c][0];
-        if (file_of(their_king) == file_of(p) && relative_rank(their_king, c) > relative_rank(p, c) &&
+        if (square_file(their_king) == square_file(p) && relative_rank(their_king, c) > relative_rank(p, c) &&
             relative_rank(p, c) <= 9) {
             w[c] = 1;
         }
@@ -121,7 +119,7 @@ bool kind_rule_draw(const board_t* board, int kind) {
     case KindKNPK:
     case KindKKNP: {
         eval_normalised_list(list, board, kind == KindKNPK ? 0 : 1);
-        return list[2] == at('a', '7') && distance(list[3], at('a', '8')) <= 1;
+        return list[2] == A7 && distance(list[3], A8) <= 1;
     }
     case KindKRPKR:
     case KindKRKRP: {
@@ -150,25 +148,25 @@ void eval_normalised_list(int list[], const board_t* board, int colour) {
     list[n] = 0;
     ASSERT(n <= 5);
     int mirror = 0;
-    if (board->pawn_count[colour] > 0 && file_of(board->pawn_list[colour][0]) >= 8) mirror ^= 0x0F;
+    if (board->pawn_count[colour] > 0 && square_file(board->pawn_list[colour][0]) >= 8) mirror ^= 0x0F;
     if (colour == 1) mirror ^= 0xF0;
     for (int i = 0; i < n; i++) list[i] ^= mirror;
 }
 
 bool eval_queen_pawn_draw(const int list[], bool queen_side_to_move) {
     const int K = list[0], P = list[1], k = list[2], q = list[3];
-    const int prom = (at('a', '8') & 0xF0) | file_of(P);
+    const int prom = square_make(square_file(P), Rank8);
     // pin: q, P and K on one line in this order, K next to P.
     const int pin = DeltaIncLine[P - q + 119] == K - P ? 1 : 0;
     const bool qtm = queen_side_to_move;
     int t;  // the defending king must be farther than t from the promotion square
-    if (P == at('a', '7')) {
-        if (K == at('b', '7') || K == at('b', '8')) {
+    if (P == A7) {
+        if (K == B7 || K == B8) {
             t = qtm ? 4 : 3;
-        } else if (K == at('a', '8') || ((K == at('c', '7') || K == at('c', '8')) && q != at('a', '8'))) {
+        } else if (K == A8 || ((K == C7 || K == C8) && q != A8)) {
             if (!qtm) {
                 t = 4;
-            } else if (file_of(q) == file_of(at('b', '1'))) {
+            } else if (square_file(q) == FileB) {
                 t = 4;
             } else {
                 return false;
@@ -176,25 +174,25 @@ bool eval_queen_pawn_draw(const int list[], bool queen_side_to_move) {
         } else {
             return false;
         }
-    } else if (P == at('c', '7')) {
-        if (K == at('c', '8')) {
+    } else if (P == C7) {
+        if (K == C8) {
             t = qtm ? 5 : 4;
-        } else if (K == at('b', '7') || K == at('b', '8')) {
+        } else if (K == B7 || K == B8) {
             t = (qtm ? 3 : 2) + pin;
-        } else if (K == at('d', '7') || K == at('d', '8')) {
+        } else if (K == D7 || K == D8) {
             t = (qtm ? 4 : 3) + pin;
-        } else if ((K == at('a', '7') || K == at('a', '8')) && q != at('c', '8')) {
+        } else if ((K == A7 || K == A8) && q != C8) {
             if (!qtm) {
                 t = 3;
-            } else if (file_of(q) == file_of(at('b', '1'))) {
+            } else if (square_file(q) == FileB) {
                 t = 3;
             } else {
                 return false;
             }
-        } else if ((K == at('e', '7') || K == at('e', '8')) && q != at('c', '8')) {
+        } else if ((K == E7 || K == E8) && q != C8) {
             if (!qtm) {
                 t = 4;
-            } else if (file_of(q) == file_of(at('d', '1'))) {
+            } else if (square_file(q) == FileD) {
                 t = 4;
             } else {
                 return false;
@@ -210,13 +208,13 @@ bool eval_queen_pawn_draw(const int list[], bool queen_side_to_move) {
 
 bool eval_rook_pawn_draw(const int list[], bool rook_side_to_move) {
     const int K = list[0], P = list[1], k = list[2], r = list[3];
-    const int prom = (at('a', '8') & 0xF0) | file_of(P);
+    const int prom = square_make(square_file(P), Rank8);
     // 1. The pawn's king must stand close by.
     const int d = distance(K, P);
     if (d == 2) {
-        const int dr = rank_of(K) - rank_of(P);
+        const int dr = square_rank(K) - square_rank(P);
         if (dr > 1 || dr < -1) return false;
-        if (rook_side_to_move && file_of(r) != (file_of(K) + file_of(P)) / 2) return false;
+        if (rook_side_to_move && square_file(r) != (square_file(K) + square_file(P)) / 2) return false;
     } else if (d != 1) {
         return false;
     }
@@ -224,10 +222,10 @@ bool eval_rook_pawn_draw(const int list[], bool rook_side_to_move) {
     int l = distance(K, prom) + distance(P, prom);
     if (K == prom) l++;
     if (K == P + 16) {
-        if (file_of(P) == FileA) return false;
+        if (square_file(P) == FileA) return false;
         l++;
     }
-    if (file_of(r) != file_of(P) && rank_of(r) != rank_of(prom)) l--;
+    if (square_file(r) != square_file(P) && square_rank(r) != square_rank(prom)) l--;
     // 5.
     const int t = rook_side_to_move ? l : l - 1;
     return distance(k, prom) > t;
