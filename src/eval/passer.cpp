@@ -23,11 +23,13 @@ bool own_man_ahead(const board_t* board, int c, int file, int r) {
     return false;
 }
 
-// The base value of a passed pawn: 920 when it queens by force against a lone king,
-// else 180 when it can step forward safely, 120 when it is blocked or the step loses.
-int passer_base(const board_t* board, int c, int sq, int r, int prom) {
+}  // namespace
+
+int eval_passer_base(const board_t* board, int c, int sq) {
     const int o = c ^ 1;
     const int file = sq & 15;
+    const int r = square_rank_rel(sq, c);
+    const int prom = PromoteRank[c] | file;
     if (board->piece_count[o] == 1) {
         // Rule of the square, the double step included.
         if (!own_man_ahead(board, c, file, r)) {
@@ -48,8 +50,6 @@ int passer_base(const board_t* board, int c, int sq, int r, int prom) {
     return 180;
 }
 
-}  // namespace
-
 void eval_passers(const board_t* board, const pawn_info_t* pawn, int po[2], int pe[2]) {
     for (int c = 0; c < 2; c++) {
         const int o = c ^ 1;
@@ -63,12 +63,11 @@ void eval_passers(const board_t* board, const pawn_info_t* pawn, int po[2], int 
             const int r = BitLast[board->pawn_file_bits[c][file]];
             const int sq = ((r ^ RankMask[c]) << 4) | file;
             const int front = sq + PawnMoveInc[c];
-            const int prom = PromoteRank[c] | file;
 
             po[c] += quad(10, 70, r);
             pe[c] += 20;
 
-            const int base = passer_base(board, c, sq, r, prom);
+            const int base = eval_passer_base(board, c, sq);
             const int bonus = base + 20 * distance(board->piece_list[o][0], front) -
                               5 * distance(board->piece_list[c][0], front);
             if (bonus > 0) pe[c] += quad(0, bonus, r);

@@ -9,5 +9,10 @@
 
 const int UnstoppablePasserBase = 920;
 
+// The base value of colour's passed pawn on `square`: UnstoppablePasserBase when it
+// queens by force against a lone king (rule of the square, or escorted by its king),
+// else 180 when it can step forward safely, 120 when blocked or when the step loses.
+int eval_passer_base(const board_t* board, int colour, int square);
+
 // Unweighted passed-pawn terms per colour: po[c] opening, pe[c] endgame.
 void eval_passers(const board_t* board, const pawn_info_t* pawn, int po[2], int pe[2]);
