@@ -17,3 +17,5 @@ int tool_perft(int argc, char* argv[]);
 int tool_divide(int argc, char* argv[]);
 int tool_key(int argc, char* argv[]);
 int tool_fen(int argc, char* argv[]);
+// tool_probe.cpp: the bitbase probe of a position, loaded the engine's way.
+int tool_probe(int argc, char* argv[]);

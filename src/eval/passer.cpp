@@ -6,11 +6,7 @@
 #include "board/square.h"
 #include "board/vector.h"
 #include "moves/move.h"
-
-
-// TEMPORARY until the exchange evaluator lands on this branch.
-int see_move(int move, const board_t* board);
-__attribute__((weak)) int see_move(int, const board_t*) { return 0; }
+#include "search/see.h"
 
 namespace {
 

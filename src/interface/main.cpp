@@ -10,6 +10,7 @@
 #include "board/random.h"
 #include "board/square.h"
 #include "board/vector.h"
+#include "eval/egbb.h"
 #include "eval/value.h"
 #include "interface/option.h"
 #include "moves/move_do.h"
@@ -41,7 +42,9 @@ int main() {
 
     // 12. [tt] trans_init(Trans): the table record, empty, no memory yet.
     // 13. [book] book_init(): no book open.
-    // 14. [egbb] LoadEgbbLibrary("c:/egbb/", 16777216); "EgbbProbe not Loaded!" when it fails.
+    // 14. The bitbase library from the built-in path with a 16 MiB cache (the options'
+    //     defaults, not the options): "EgbbProbe not Loaded!" when it fails.
+    egbb_load("c:/egbb/", 16777216);
 
     // 15. The command loop never returns.
     loop();

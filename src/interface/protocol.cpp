@@ -10,6 +10,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "eval/egbb.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -85,7 +86,10 @@ void parse_setoption(char string[]) {
         value += 6;
         option_set(name, value);
 
-        // [egbb] reload the bitbase library when its path or cache size changed.
+        // The bitbase library is reloaded whenever its path or cache size is set.
+        if (my_string_equal(name, "Bitbases Path") || my_string_equal(name, "Bitbases Cache Size")) {
+            egbb_parameter();
+        }
 
         if (engine_initialised) {
             // [tt] "Hash" of at least 4: trans_free(Trans); trans_alloc(Trans).
