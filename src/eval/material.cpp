@@ -207,7 +207,7 @@ void material_stats(int thread, uint64* probes, uint64* hits) {
 }
 
 void material_get_info(material_info_t* info, const board_t* board, int thread) {
-    ASSERT(thread >= 0 && thread < NumberThreads);
+    ASSERT(thread >= 0 && thread < 16);
     material_cache_t* cache = &MaterialCache[thread];
     ASSERT(cache->table != nullptr);
     const uint32 lock = uint32(board->material_key >> 32);

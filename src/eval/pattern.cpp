@@ -7,47 +7,45 @@
 
 namespace {
 
-// Penalties of colour c's own pieces, written for White and mirrored for Black: every
-// square is flipped top to bottom and the piece codes exchanged.
-void colour_patterns(const board_t* board, int c, int* op, int* eg) {
-    const int m = c == 0 ? 0 : 0xF0;
-    const int* sq = board->squares;
-    const int bishop = c == 0 ? WhiteBishop : BlackBishop;
-    const int rook = c == 0 ? WhiteRook : BlackRook;
-    const int king = c == 0 ? WhiteKing : BlackKing;
-    const int pawn = c == 0 ? WhitePawn : BlackPawn;
-    const int enemy_pawn = c == 0 ? BlackPawn : WhitePawn;
-    auto on = [&](int piece, int square) { return sq[square ^ m] == piece; };
+// The patterns are written for White; for Black every square is mirrored top to bottom
+// (square ^ 0xF0) and the piece codes are Black's.
+struct side_t {
+    const int* squares;
+    int mirror;  // 0 for White, 0xF0 for Black
+    int bishop, rook, king, pawn, enemy_pawn;
+    bool on(int piece, int square) const { return squares[square ^ mirror] == piece; }
+    bool empty(int square) const { return squares[square ^ mirror] == Empty; }
+};
 
-    // A bishop that took a rook's or knight's pawn and is cut off by a pawn step.
-    if ((on(bishop, A7) && on(enemy_pawn, B6)) ||
-        (on(bishop, B8) && on(enemy_pawn, C7))) {
+// A bishop that took a rook's or knight's pawn and is cut off by a pawn step, or that
+// is still behind its own blocked centre pawn.
+void bishop_patterns(const side_t& s, int* op, int* eg) {
+    if ((s.on(s.bishop, A7) && s.on(s.enemy_pawn, B6)) || (s.on(s.bishop, B8) && s.on(s.enemy_pawn, C7))) {
         *op -= 100;
         *eg -= 100;
     }
-    if ((on(bishop, H7) && on(enemy_pawn, G6)) ||
-        (on(bishop, G8) && on(enemy_pawn, F7))) {
+    if ((s.on(s.bishop, H7) && s.on(s.enemy_pawn, G6)) || (s.on(s.bishop, G8) && s.on(s.enemy_pawn, F7))) {
         *op -= 100;
         *eg -= 100;
     }
-    if (on(bishop, A6) && on(enemy_pawn, B5)) {
+    if (s.on(s.bishop, A6) && s.on(s.enemy_pawn, B5)) {
         *op -= 50;
         *eg -= 50;
     }
-    if (on(bishop, H6) && on(enemy_pawn, G5)) {
+    if (s.on(s.bishop, H6) && s.on(s.enemy_pawn, G5)) {
         *op -= 50;
         *eg -= 50;
     }
-    // A centre pawn on its home square, blocked, with its bishop still behind it.
-    if (on(pawn, D2) && sq[D3 ^ m] != Empty && on(bishop, C1)) *op -= 50;
-    if (on(pawn, E2) && sq[E3 ^ m] != Empty && on(bishop, F1)) *op -= 50;
-    // A king stepped aside without castling, locking its rook in the corner.
-    if ((on(king, C1) || on(king, B1)) &&
-        (on(rook, A1) || on(rook, A2) || on(rook, B1))) {
+    if (s.on(s.pawn, D2) && !s.empty(D3) && s.on(s.bishop, C1)) *op -= 50;
+    if (s.on(s.pawn, E2) && !s.empty(E3) && s.on(s.bishop, F1)) *op -= 50;
+}
+
+// A king stepped aside without castling, locking its rook in the corner.
+void rook_patterns(const side_t& s, int* op) {
+    if ((s.on(s.king, C1) || s.on(s.king, B1)) && (s.on(s.rook, A1) || s.on(s.rook, A2) || s.on(s.rook, B1))) {
         *op -= 50;
     }
-    if ((on(king, F1) || on(king, G1)) &&
-        (on(rook, H1) || on(rook, H2) || on(rook, G1))) {
+    if ((s.on(s.king, F1) || s.on(s.king, G1)) && (s.on(s.rook, H1) || s.on(s.rook, H2) || s.on(s.rook, G1))) {
         *op -= 50;
     }
 }
@@ -56,7 +54,19 @@ void colour_patterns(const board_t* board, int c, int* op, int* eg) {
 
 void eval_patterns(const board_t* board, eval_term_t* term) {
     int op[2] = {0, 0}, eg[2] = {0, 0};
-    for (int c = 0; c < 2; c++) colour_patterns(board, c, &op[c], &eg[c]);
+    for (int c = 0; c < 2; c++) {
+        side_t s;
+        s.squares = board->squares;
+        s.mirror = c == White ? 0 : 0xF0;
+        s.bishop = c == White ? WhiteBishop : BlackBishop;
+        s.rook = c == White ? WhiteRook : BlackRook;
+        s.king = c == White ? WhiteKing : BlackKing;
+        s.pawn = PawnMake[c];
+        s.enemy_pawn = PawnMake[c ^ 1];
+        // Most positions have none of these men on those squares; skip by counts first.
+        if (board->type_count[PieceTo12[s.bishop]] != 0) bishop_patterns(s, &op[c], &eg[c]);
+        if (board->type_count[PieceTo12[s.rook]] != 0) rook_patterns(s, &op[c]);
+    }
     term->opening += op[0] - op[1];
     term->endgame += eg[0] - eg[1];
 }
