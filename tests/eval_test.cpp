@@ -6,7 +6,10 @@
 #include <string>
 
 #include "eval/eval.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
 #include "eval/value.h"
+#include "search/threads.h"
 #include "support/eval_setup.h"
 
 namespace {
@@ -208,6 +211,29 @@ TEST_F(Eval, OptionsAreReadIntoTheWeights) {
     EXPECT_EQ(LazyEvalMargin, 900);
     EXPECT_TRUE(KingShieldRuleOn);
     EXPECT_EQ(KingSafetyMargin, 500);
+}
+
+}  // namespace
+
+namespace {
+
+// "Number of Threads" has no lower bound in the option reader, so the thread count can
+// be 0; the main thread (0) still evaluates and must keep its caches.
+TEST(EvalCaches, ThreadCountBelowOneKeepsTheMainThreadsCaches) {
+    eval_reset_options();
+    pawn_free();
+    material_free();
+    NumberThreads = 0;
+    pawn_alloc();
+    material_alloc();
+    EXPECT_EQ(eval_fen(Start), 20);
+    EXPECT_EQ(eval_fen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1"), 531);
+    pawn_free();
+    material_free();
+    NumberThreads = 1;
+    pawn_alloc();
+    material_alloc();
+    EXPECT_EQ(eval_fen(Start), 20);
 }
 
 }  // namespace

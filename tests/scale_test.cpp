@@ -66,6 +66,10 @@ TEST_F(Scale, EarlyRules) {
         {"1k6/8/7r/1P6/8/8/8/R3K3 w - - 0 1", 1, 1, "king on the promotion square, rook on a longer side"},
         {"1k6/8/r7/1P6/8/8/8/R3K3 w - - 0 1", 16, 2, "rook on the short side"},
         {"8/1k6/7r/1P6/8/8/8/R3K3 w - - 0 1", 1, 1, "king in front of the pawn"},
+        {"R7/P5k1/8/8/8/4K3/8/r7 w - - 0 1", 1, 1, "rook in front of its a7 pawn, king g7, king far"},
+        {"R7/P5k1/1K6/8/8/8/8/r7 w - - 0 1", 16, 2, "the pawn's king next to it (rook on the first rank)"},
+        {"R7/P5k1/8/2K5/r7/8/8/8 w - - 0 1", 16, 2, "distance 2 is near enough with the rook higher up"},
+        {"R7/P5k1/8/8/r7/4K3/8/8 w - - 0 1", 1, 1, "distance 4"},
         {"4k3/8/8/4b3/8/3P4/8/3BK3 w - - 0 1", 1, 0, "opposite bishops, e5 controls d4"},
         {"4k3/8/8/3b4/8/3P4/8/3BK3 w - - 0 1", 4, 0, "bishops of one colour"},
     };
