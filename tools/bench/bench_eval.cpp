@@ -6,9 +6,10 @@
 //     material configuration is computed (the pass's hit rate is printed with it);
 //   - warm with a narrow window, where the lazy exit may fire;
 // with the caches' hit rates, and a checksum of the values so runs can be compared.
+// Times are the thread's processor time.
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "board/attack.h"
@@ -49,7 +50,7 @@ const char* const Seeds[] = {
 
 const int WalksPerSeed = 8;
 const int WalkLength = 16;
-const double MinSeconds = 1.0;  // each figure runs at least this long
+const double MinSeconds = 1.0;  // each figure runs at least this much processor time
 
 // Boards are large (their key stacks), so the set stays at about 1500 positions.
 board_t Boards[WalksPerSeed * WalkLength * 12 + 16];
@@ -100,8 +101,11 @@ int build_positions() {
     return n;
 }
 
+// Processor time of this thread: other processes on a shared machine do not count.
 double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 struct figure_t {
