@@ -199,6 +199,16 @@ TEST_F(Scale, RulesOnlyLowerTheScales) {
     EXPECT_EQ(s.black, 1);
 }
 
+// The colour-flag rules run in their order and each sets the scale: with a black piece
+// on the board both the wrong-bishop rule (0) and the blockade rule (1) hold for
+// h-pawns against a king on h8, and the later rule's 1 is what remains.
+TEST_F(Scale, ColourFlagRulesApplyInOrder) {
+    const scales_t with_knight = early_scales("7k/8/8/8/8/7P/7P/n3KB2 w - - 0 1");
+    EXPECT_EQ(with_knight.white, 1);
+    const scales_t without = early_scales("7k/8/8/8/8/7P/7P/4KB2 w - - 0 1");
+    EXPECT_EQ(without.white, 0);
+}
+
 TEST_F(Scale, WrongBishopEndsInZero) {
     EXPECT_EQ(eval_fen("6k1/8/8/8/8/7P/7P/4KB2 w - - 0 1"), 0);
     EXPECT_GT(eval_fen("6k1/8/8/8/8/7P/7P/4K1B1 w - - 0 1"), 300);
