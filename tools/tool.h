@@ -19,3 +19,5 @@ int tool_key(int argc, char* argv[]);
 int tool_fen(int argc, char* argv[]);
 // tool_probe.cpp: the bitbase probe of a position, loaded the engine's way.
 int tool_probe(int argc, char* argv[]);
+// tool_eval.cpp: the static evaluation with its terms.
+int tool_eval(int argc, char* argv[]);
