@@ -149,6 +149,7 @@ void gen_moves(list_t* list, const board_t* board) {
     gen_pawns<GenAll>(list, board, me);
     gen_en_passant(list, board, me);
     add_castling(list, board);
+    ASSERT(list_is_ok(list));
 }
 
 void gen_captures(list_t* list, const board_t* board) {
@@ -157,6 +158,7 @@ void gen_captures(list_t* list, const board_t* board) {
     gen_pieces<GenCaptures>(list, board, me);
     gen_pawns<GenCaptures>(list, board, me);
     gen_en_passant(list, board, me);
+    ASSERT(list_is_ok(list));
 }
 
 void gen_quiet_moves(list_t* list, const board_t* board) {
@@ -165,4 +167,5 @@ void gen_quiet_moves(list_t* list, const board_t* board) {
     gen_pieces<GenQuiet>(list, board, me);
     gen_pawns<GenQuiet>(list, board, me);
     add_castling(list, board);
+    ASSERT(list_is_ok(list));
 }

@@ -8,6 +8,9 @@
 //   gen_captures:    captures, every promotion (queen, knight, rook, bishop) and en passant;
 //   gen_quiet_moves: the rest: quiet piece moves, non-promoting pushes, castling.
 // gen_moves and gen_quiet_moves require the side to move not to be in check.
+// Capacity: no position that set-up accepts (at most 16 men a side) comes near the
+// list's 255 moves (reachable positions have at most 218 legal moves; a search over
+// fifteen-queen placements found at most 241 pseudo-legal ones); debug builds assert it.
 #pragma once
 
 #include "board/board.h"

@@ -87,7 +87,7 @@ int see_move(int move, const board_t* board) {
     if (move_is_promote(move)) mover = move_promote(move);
     int mover_value = ValuePiece[mover];
 
-    ASSERT(piece_is_colour(board->squares[from], board->side_to_move));
+    ASSERT(piece_is_ok(board->squares[from]));  // either colour: the side is the mover's
     see_list_t lists[2];
     lists[White].size = lists[Black].size = 0;
     see_add_xray(lists, board, from, to);

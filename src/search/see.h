@@ -6,8 +6,9 @@
 
 #include "board/board.h"
 
-// Gain in centipawns for the side making the move (a move of the side to move,
-// not necessarily a capture); negative when it loses material.
+// Gain in centipawns for the side making the move (not necessarily a capture);
+// negative when it loses material. The side is the moving man's colour, so the
+// evaluation may also score a move of the side not to move.
 int see_move(int move, const board_t* board);
 // Gain (>= 0) for the colour if it starts capturing on the square.
 int see_square(const board_t* board, int square, int colour);
