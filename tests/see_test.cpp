@@ -36,8 +36,8 @@ TEST_F(See, MoveTable) {
         {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", 900 - 1000},  // the rook takes the new queen
         {"4k3/8/8/3r4/8/8/8/3Q3K b - - 0 1", "d5d1", 1000},        // Black's point of view
         {"4k3/8/8/3r4/8/8/8/3QK3 b - - 0 1", "d5d1", 500},         // the king recaptures
-        {"4k3/8/2p5/3p4/4P3/8/8/3QK3 w - - 0 1", "d5e4", 100},     // a move of the side not to move
-        {"4k3/8/8/3p4/4P3/8/8/3QK3 w - - 0 1", "d5e4", 0},         // ... recaptured by the queen
+        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "d5e4", 100},       // a move of the side not to move
+        {"4k3/8/8/3p4/4P3/8/8/4K2Q w - - 0 1", "d5e4", 0},         // ... recaptured by the queen
     };
     for (const auto& c : cases) {
         board_t board;
