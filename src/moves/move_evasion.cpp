@@ -21,9 +21,6 @@ static bool evasion_add_pieces_to(list_t* list, const board_t* board, int t, boo
     return false;
 }
 
-// A pawn move found by the scan, as a promotion set where it reaches the last rank.
-static inline void evasion_add_pawn(list_t* list, int from, int to) { add_pawn_move(list, from, to); }
-
 static bool evasion_scan(list_t* list, const board_t* board, const attack_t* attack, bool legal, bool stop) {
     int me = board->side_to_move;
     int opp = colour_opp(me);
@@ -57,7 +54,7 @@ static bool evasion_scan(list_t* list, const board_t* board, const attack_t* att
         int from = checker - inc + side;
         if (sq[from] == pawn && !(legal && is_pinned(board, from, me))) {
             if (stop) return true;
-            evasion_add_pawn(list, from, checker);
+            add_pawn_move(list, from, checker);  // four promotions on the last rank
         }
     }
 
@@ -84,7 +81,7 @@ static bool evasion_scan(list_t* list, const board_t* board, const attack_t* att
             if (sq[from] == pawn) {
                 if (!(legal && is_pinned(board, from, me))) {
                     if (stop) return true;
-                    evasion_add_pawn(list, from, to);
+                    add_pawn_move(list, from, to);
                 }
             } else if (sq[from] == Empty && square_rank_rel(to, me) == Rank4 && sq[from - inc] == pawn &&
                        !(legal && is_pinned(board, from - inc, me))) {
