@@ -23,11 +23,12 @@ static inline int data_date(uint64 data) { return int((data >> 24) & 15); }
 static inline int data_bound(uint64 data) { return int((data >> 28) & 3); }
 static inline int data_value(uint64 data) { return int(sint16(uint16(data >> 32))); }
 
-// Statistics are approximate under concurrency; a plain relaxed load and store
-// avoids the cost of a locked read-modify-write on a line all threads share.
+// Statistics: a relaxed atomic increment, exact under concurrency. (A separate
+// relaxed load and store would be race-free too, but loses most increments when
+// many threads count at once.)
 template <typename T>
 static inline void counter_inc(std::atomic<T>* counter) {
-    counter->store(counter->load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    counter->fetch_add(1, std::memory_order_relaxed);
 }
 
 static void set_date(trans* trans, int date) {

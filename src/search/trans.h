@@ -17,8 +17,8 @@
 // bound and value always come from one store (they share a word). Callers must
 // treat the move as untrusted (check pseudo-legality and legality before
 // playing it) and accept that a score may belong to another position. The
-// statistics counters are relaxed atomics updated without a locked
-// read-modify-write, so they are approximate while several threads store.
+// statistics counters are relaxed atomic increments; date_fill is only as exact
+// as the race on a slot allows (two threads may both count the same slot).
 //
 // Sizing, clearing, freeing and dating (trans_alloc, trans_clear, trans_free,
 // trans_inc_date) must only run while no search thread is searching.
