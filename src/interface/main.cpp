@@ -3,7 +3,16 @@
 
 #include <cstdio>
 
+#include "board/attack.h"
+#include "board/hash.h"
+#include "board/pawn_bit.h"
+#include "board/piece.h"
+#include "board/random.h"
+#include "board/square.h"
+#include "board/vector.h"
+#include "eval/value.h"
 #include "interface/option.h"
+#include "moves/move_do.h"
 #include "interface/protocol.h"
 #include "interface/util.h"
 
@@ -19,8 +28,16 @@ int main() {
     // 4. Options, before any module reads one.
     option_init();
 
-    // 5-11. [board] square_init(); piece_init(); pawn_init_bit(); value_init(); vector_init();
-    //       attack_init(); move_do_init(); random_init(); hash_init();
+    // 5-11. Board geometry, piece values, attack tables, make's castling table, keys.
+    square_init();
+    piece_init();
+    pawn_init_bit();
+    value_init();
+    vector_init();
+    attack_init();
+    move_do_init();
+    random_init();
+    hash_init();
 
     // 12. [tt] trans_init(Trans): the table record, empty, no memory yet.
     // 13. [book] book_init(): no book open.

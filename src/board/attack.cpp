@@ -1,0 +1,210 @@
+// Attack tables and attack tests.
+
+#include "board/attack.h"
+
+#include "board/piece.h"
+
+int DeltaIncLine[DeltaNb];
+int DeltaIncAll[DeltaNb];
+int DeltaMask[DeltaNb];
+int IncMask[35];
+
+// King-area test tables: per kind (knight 0, bishop 1, rook 2, queen 3) and delta
+// index king - piece + 119, up to two vectors ended by 0.
+static int KingZoneKind[PieceNb];
+static int KingZoneCount[4][256];
+static int KingZoneVector[4][256][4];
+
+static void king_zone_add(int kind, int index, int vector) {
+    int* list = KingZoneVector[kind][index];
+    int count = KingZoneCount[kind][index];
+    for (int i = 0; i < count; i++) {
+        if (list[i] == vector) return;
+    }
+    if (count >= 2) return;
+    list[count] = vector;
+    KingZoneCount[kind][index] = count + 1;
+}
+
+static void king_zone_init() {
+    static const int* const KindInc[4] = {KnightInc, BishopInc, RookInc, QueenInc};
+    for (int p = 0; p < PieceNb; p++) KingZoneKind[p] = -1;
+    KingZoneKind[WhiteKnight] = KingZoneKind[BlackKnight] = 0;
+    KingZoneKind[WhiteBishop] = KingZoneKind[BlackBishop] = 1;
+    KingZoneKind[WhiteRook] = KingZoneKind[BlackRook] = 2;
+    KingZoneKind[WhiteQueen] = KingZoneKind[BlackQueen] = 3;
+    for (int kind = 0; kind < 4; kind++) {
+        for (int i = 0; i < 256; i++) {
+            KingZoneCount[kind][i] = 0;
+            for (int j = 0; j < 4; j++) KingZoneVector[kind][i][j] = 0;
+        }
+    }
+    for (int a64 = 0; a64 < 64; a64++) {
+        int king = SquareFrom64[a64];
+        for (int b64 = 0; b64 < 64; b64++) {
+            int from = SquareFrom64[b64];
+            int index = king - from + DeltaOffset;
+            for (int kind = 0; kind < 4; kind++) {
+                for (const int* inc = KindInc[kind]; *inc != 0; inc++) {
+                    int d = *inc;
+                    if (kind == 0) {
+                        if (square_is_ok(from + d) && distance(king, from + d) == 1) king_zone_add(kind, index, d);
+                        continue;
+                    }
+                    for (int sq = from + d; square_is_ok(sq); sq += d) {
+                        if (distance(king, sq) == 1) {
+                            king_zone_add(kind, index, sq - from);
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+void attack_init() {
+    for (int i = 0; i < DeltaNb; i++) DeltaIncLine[i] = DeltaIncAll[i] = DeltaMask[i] = 0;
+    for (int i = 0; i < 35; i++) IncMask[i] = 0;
+
+    DeltaMask[DeltaOffset - 17] |= BlackPawnBit;
+    DeltaMask[DeltaOffset - 15] |= BlackPawnBit;
+    DeltaMask[DeltaOffset + 15] |= WhitePawnBit;
+    DeltaMask[DeltaOffset + 17] |= WhitePawnBit;
+
+    for (const int* inc = KnightInc; *inc != 0; inc++) {
+        DeltaIncAll[DeltaOffset + *inc] = *inc;
+        DeltaMask[DeltaOffset + *inc] |= KnightBit;
+    }
+    for (const int* inc = BishopInc; *inc != 0; inc++) {
+        IncMask[*inc + 17] |= BishopBit;
+        for (int k = 1; k <= 7; k++) {
+            DeltaIncLine[DeltaOffset + k * *inc] = *inc;
+            DeltaIncAll[DeltaOffset + k * *inc] = *inc;
+            DeltaMask[DeltaOffset + k * *inc] |= BishopBit;
+        }
+    }
+    for (const int* inc = RookInc; *inc != 0; inc++) {
+        IncMask[*inc + 17] |= RookBit;
+        for (int k = 1; k <= 7; k++) {
+            DeltaIncLine[DeltaOffset + k * *inc] = *inc;
+            DeltaIncAll[DeltaOffset + k * *inc] = *inc;
+            DeltaMask[DeltaOffset + k * *inc] |= RookBit;
+        }
+    }
+    for (const int* inc = KingInc; *inc != 0; inc++) DeltaMask[DeltaOffset + *inc] |= KingBit;
+
+    king_zone_init();
+}
+
+bool is_attacked(const board_t* board, int to, int colour) {
+    int inc = PawnMoveInc[colour];
+    int pawn = PawnMake[colour];
+    if (board->squares[to - inc + 1] == pawn || board->squares[to - inc - 1] == pawn) return true;
+
+    for (const int* list = board->piece_list[colour]; *list != NoSquare; list++) {
+        int from = *list;
+        int delta = to - from;
+        if ((board->squares[from] & DeltaMask[delta + DeltaOffset]) == 0) continue;
+        int step = DeltaIncAll[delta + DeltaOffset];
+        int sq = from + step;
+        while (sq != to && board->squares[sq] == Empty) sq += step;
+        if (sq == to) return true;
+    }
+    return false;
+}
+
+bool line_is_empty(const board_t* board, int from, int to) {
+    int step = DeltaIncAll[to - from + DeltaOffset];
+    ASSERT(step != 0);
+    for (int sq = from + step; sq != to; sq += step) {
+        if (board->squares[sq] != Empty) return false;
+    }
+    return true;
+}
+
+bool is_pinned(const board_t* board, int square, int colour) {
+    int king = king_square(board, colour);
+    int inc = DeltaIncLine[king - square + DeltaOffset];
+    if (inc == 0) return false;
+    int sq = square + inc;
+    while (board->squares[sq] == Empty) sq += inc;
+    if (sq != king) return false;
+    sq = square - inc;
+    while (board->squares[sq] == Empty) sq -= inc;
+    int piece = board->squares[sq];
+    return (piece & colour_flag(colour_opp(colour))) != 0 && (piece & IncMask[inc + 17]) != 0;
+}
+
+void attack_set(attack_t* attack, const board_t* board) {
+    int me = board->side_to_move;
+    int opp = colour_opp(me);
+    int king = king_square(board, me);
+    int count = 0;
+
+    int inc = PawnMoveInc[opp];
+    int pawn = PawnMake[opp];
+    if (board->squares[king + 1 - inc] == pawn) {
+        attack->checker_square[count] = king + 1 - inc;
+        attack->checker_inc[count] = 0;
+        count++;
+    }
+    if (board->squares[king - 1 - inc] == pawn) {
+        attack->checker_square[count] = king - 1 - inc;
+        attack->checker_inc[count] = 0;
+        count++;
+    }
+
+    // The opponent's king (index 0) never gives check.
+    for (const int* list = board->piece_list[opp] + 1; *list != NoSquare; list++) {
+        int from = *list;
+        int piece = board->squares[from];
+        int delta = king - from;
+        if ((piece & DeltaMask[delta + DeltaOffset]) == 0) continue;
+        int step = 0;
+        if ((piece & QueenFlags) != 0) {
+            step = DeltaIncLine[delta + DeltaOffset];
+            int sq = from + step;
+            while (board->squares[sq] == Empty) sq += step;
+            if (sq != king) continue;
+        }
+        ASSERT(count < 2);
+        attack->checker_square[count] = from;
+        attack->checker_inc[count] = -step;
+        count++;
+    }
+
+    attack->checker_count = count;
+    attack->checker_square[count] = 0;
+    attack->checker_inc[count] = 0;
+}
+
+bool attack_is_ok(const attack_t* attack) {
+    if (attack == nullptr) return false;
+    if (attack->checker_count < 0 || attack->checker_count > 2) return false;
+    for (int i = 0; i < attack->checker_count; i++) {
+        if (!square_is_ok(attack->checker_square[i])) return false;
+        if (attack->checker_inc[i] != 0 && !inc_is_ok(attack->checker_inc[i])) return false;
+    }
+    return attack->checker_square[attack->checker_count] == 0 && attack->checker_inc[attack->checker_count] == 0;
+}
+
+bool piece_attack_king(const board_t* board, int piece, int from, int king_sq) {
+    int kind = KingZoneKind[piece];
+    ASSERT(kind >= 0);
+    const int* vectors = KingZoneVector[kind][king_sq - from + DeltaOffset];
+    if (kind == 0) {
+        for (; *vectors != 0; vectors++) {
+            if (square_is_ok(from + *vectors)) return true;
+        }
+        return false;
+    }
+    for (; *vectors != 0; vectors++) {
+        int inc = DeltaIncLine[*vectors + DeltaOffset];
+        for (int sq = from + inc;; sq += inc) {
+            if (square_is_ok(sq) && distance(sq, king_sq) <= 2) return true;
+            if (board->squares[sq] != Empty) break;
+        }
+    }
+    return false;
+}

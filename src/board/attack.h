@@ -1,0 +1,46 @@
+// Attack geometry by square difference (delta, index delta + 119) and the attack
+// tests built on it: is a square attacked, is a line empty, is a man pinned, which
+// men give check, does a piece bear on the area around a king.
+//   DeltaIncLine: the unit bishop/rook step of a line delta, 0 otherwise;
+//   DeltaIncAll:  as DeltaIncLine, plus each knight delta mapped to itself;
+//   DeltaMask:    kind bits of the pieces that attack across the delta on an empty
+//                 board (pawn bits per direction, so pawn colour comes out right);
+//   IncMask:      by step + 17: BishopBit for diagonal steps, RookBit for orthogonal ones.
+// The tests require consistent piece lists and both kings on the board.
+#pragma once
+
+#include "board/board.h"
+#include "board/vector.h"
+
+extern int DeltaIncLine[DeltaNb];
+extern int DeltaIncAll[DeltaNb];
+extern int DeltaMask[DeltaNb];
+extern int IncMask[35];
+
+// The checkers of the side to move, in the order found (pawns first, then the
+// piece list); both arrays end with 0 at index checker_count.
+struct attack_t {
+    int checker_count;     // 0, 1 or 2
+    int checker_square[3];
+    int checker_inc[3];    // step from the king towards a checking slider; 0 for pawn/knight
+};
+
+void attack_init();
+
+inline int delta_inc_line(int delta) { return DeltaIncLine[delta + DeltaOffset]; }
+inline int delta_inc_all(int delta) { return DeltaIncAll[delta + DeltaOffset]; }
+inline int delta_mask(int delta) { return DeltaMask[delta + DeltaOffset]; }
+inline bool piece_attack(int piece, int delta) { return (piece & DeltaMask[delta + DeltaOffset]) != 0; }
+
+// A man of the colour attacks the square (the attackers' own pins are ignored).
+bool is_attacked(const board_t* board, int to, int colour);
+// Every square strictly between from and to is empty; to - from must be a line or knight delta.
+bool line_is_empty(const board_t* board, int from, int to);
+// The man of the colour on the square is pinned to its king by an enemy slider.
+bool is_pinned(const board_t* board, int square, int colour);
+
+void attack_set(attack_t* attack, const board_t* board);
+bool attack_is_ok(const attack_t* attack);
+
+// The knight, bishop, rook or queen p on from bears on the squares around the king on king_sq.
+bool piece_attack_king(const board_t* board, int piece, int from, int king_sq);

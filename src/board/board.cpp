@@ -1,0 +1,133 @@
+// The board record: clearing, copying, rebuilding the derived fields, check tests.
+
+#include "board/board.h"
+
+#include <cstring>
+
+#include "board/attack.h"
+#include "board/hash.h"
+#include "board/pawn_bit.h"
+#include "eval/pst.h"
+#include "eval/value.h"
+#include "interface/protocol.h"
+
+void board_clear(board_t* board) {
+    for (int sq = 0; sq < SquareNb; sq++) board->squares[sq] = OffBoard;
+    for (int i = 0; i < 64; i++) board->squares[SquareFrom64[i]] = Empty;
+    board->side_to_move = -1;
+    board->castle_flags = 0;
+    board->en_passant_square = NoSquare;
+    board->halfmove_clock = 0;
+}
+
+void board_copy(board_t* dst, const board_t* src) { memcpy(dst, src, sizeof(board_t)); }
+
+bool board_is_ok(const board_t* board) { return board != nullptr; }
+
+static void board_illegal() { my_fatal("board_init_list(): illegal position\n"); }
+
+void board_init_list(board_t* board) {
+    for (int sq = 0; sq < SquareNb; sq++) board->list_index[sq] = -1;
+    board->total_count = 0;
+    for (int i = 0; i < 12; i++) board->type_count[i] = 0;
+
+    for (int colour = 0; colour < ColourNb; colour++) {
+        board->material_sum[colour] = 0;
+
+        // Pieces in 64-index order, then sorted by falling PieceOrder (king first).
+        int n = 0;
+        for (int i = 0; i < 64; i++) {
+            int sq = SquareFrom64[i];
+            int piece = board->squares[sq];
+            if (piece != Empty && !piece_is_ok(piece)) board_illegal();
+            if (piece == Empty || !piece_is_colour(piece, colour) || piece_is_pawn(piece)) continue;
+            if (n >= 16) board_illegal();
+            board->list_index[sq] = n;
+            board->piece_list[colour][n++] = sq;
+            board->total_count++;
+            board->type_count[PieceTo12[piece]]++;
+            if (!piece_is_king(piece)) board->material_sum[colour] += ValuePiece[piece];
+        }
+        if (board->type_count[colour == White ? WhiteKing12 : BlackKing12] != 1) board_illegal();
+        if (board->type_count[WhiteBishop12] >= 10) send("illegal position!");
+        board->piece_list[colour][n] = NoSquare;
+        board->piece_count[colour] = n;
+
+        // Stable insertion sort: a piece moves ahead only past strictly lower orders.
+        int* list = board->piece_list[colour];
+        for (int i = 1; i < n; i++) {
+            int sq = list[i];
+            int order = PieceOrder[board->squares[sq]];
+            int j = i;
+            while (j > 0 && PieceOrder[board->squares[list[j - 1]]] < order) {
+                list[j] = list[j - 1];
+                board->list_index[list[j]] = j;
+                j--;
+            }
+            list[j] = sq;
+            board->list_index[sq] = j;
+        }
+
+        for (int file = 0; file < 16; file++) board->pawn_file_bits[colour][file] = 0;
+        n = 0;
+        for (int i = 0; i < 64; i++) {
+            int sq = SquareFrom64[i];
+            int piece = board->squares[sq];
+            if (piece == Empty || !piece_is_colour(piece, colour) || !piece_is_pawn(piece)) continue;
+            if (n >= 8 || SquareIsPromote[sq]) board_illegal();
+            board->list_index[sq] = n;
+            board->pawn_list[colour][n++] = sq;
+            board->total_count++;
+            board->type_count[PieceTo12[piece]]++;
+            board->pawn_file_bits[colour][square_file(sq)] |= BitEQ[square_rank_rel(sq, colour)];
+            board->material_sum[colour] += ValuePiece[piece];
+        }
+        board->pawn_list[colour][n] = NoSquare;
+        board->pawn_count[colour] = n;
+        if (board->pawn_count[colour] + board->piece_count[colour] > 16) board_illegal();
+    }
+
+    board->capture_square = 0;
+    board->last_mover = 0;
+    board->pst_opening = board_opening(board);
+    board->pst_endgame = board_endgame(board);
+
+    // Zero keys let the repetition test look back halfmove_clock plies; the
+    // test never looks back 100 plies or more, so that much is enough.
+    int reserve = board->halfmove_clock < KeyStackLoadReserve ? board->halfmove_clock : KeyStackLoadReserve;
+    if (reserve < 0) reserve = 0;
+    for (int i = 0; i < reserve; i++) board->key_stack[i] = 0;
+    board->key_stack_size = reserve;
+
+    board->position_key = hash_key(board);
+    board->pawn_key = hash_pawn_key(board);
+    board->material_key = hash_material_key(board);
+
+    if (!board_is_legal(board)) board_illegal();
+}
+
+static int board_pst_sum(const board_t* board, int stage) {
+    int sum = 0;
+    for (int colour = 0; colour < ColourNb; colour++) {
+        for (const int* sq = board->piece_list[colour]; *sq != NoSquare; sq++) {
+            sum += Pst[PieceTo12[board->squares[*sq]]][SquareTo64[*sq]][stage];
+        }
+        for (const int* sq = board->pawn_list[colour]; *sq != NoSquare; sq++) {
+            sum += Pst[PieceTo12[board->squares[*sq]]][SquareTo64[*sq]][stage];
+        }
+    }
+    return sum;
+}
+
+int board_opening(const board_t* board) { return board_pst_sum(board, StageOpening); }
+int board_endgame(const board_t* board) { return board_pst_sum(board, StageEndgame); }
+
+bool board_is_check(const board_t* board) {
+    int me = board->side_to_move;
+    return is_attacked(board, king_square(board, me), colour_opp(me));
+}
+
+bool board_is_legal(const board_t* board) {
+    int me = board->side_to_move;
+    return !is_attacked(board, king_square(board, colour_opp(me)), me);
+}

@@ -1,0 +1,87 @@
+// board_t: the position record. Besides the square contents it keeps, always up to
+// date (set up by board_init_list, maintained by move_do / move_undo):
+//   - piece_list[c]: king at index 0, then the other non-pawn pieces by falling
+//     PieceOrder (queens, rooks, bishops, knights), ended by 0; pawn_list[c] ended by 0;
+//     list_index[s] is the index of the man on s in its list, -1 for no man;
+//   - piece/pawn/total/type counts, material_sum (ValuePiece, king excluded),
+//     pawn_file_bits (per colour and file index 4..11, a rank set relative to the colour),
+//     the opening and endgame Pst sums (White-relative) and the three keys;
+//   - key_stack: the position key before each move made since loading, preceded by
+//     up to KeyStackLoadReserve zero keys (see below).
+// At most 16 men, 16 pieces and 8 pawns per colour; the side not to move is not in check.
+// A board is about 33 KB (the key stack) and is owned by one thread at a time.
+//
+// Key-stack guard: set-up reserves min(halfmove_clock, KeyStackLoadReserve) zero
+// keys, enough for the repetition test, which only looks back while the clock is
+// below 100 and never past the bottom of the stack. move_do pushes one key per move
+// and stops the process (my_fatal) rather than write past the stack. A caller that
+// plays a sequence of game moves (the position command) tests board_key_stack_full()
+// before each move: it is true once fewer than KeyStackSearchRoom entries remain, room
+// that the search (at most 256 plies, null moves included) always needs.
+#pragma once
+
+#include "board/colour.h"
+#include "board/piece.h"
+#include "board/square.h"
+#include "interface/util.h"
+
+const int KeyStackSize = 4096;
+const int KeyStackLoadReserve = 100;  // zero keys reserved at most at set-up
+const int KeyStackSearchRoom = 512;   // entries kept free for the search
+
+const int CastleWhiteKing = 1;   // "K"
+const int CastleWhiteQueen = 2;  // "Q"
+const int CastleBlackKing = 4;   // "k"
+const int CastleBlackQueen = 8;  // "q"
+
+struct board_t {
+    int material_sum[ColourNb];
+    int squares[SquareNb];
+    int list_index[SquareNb];
+    int piece_list[ColourNb][32];
+    int piece_count[ColourNb];
+    int pawn_list[ColourNb][16];
+    int pawn_count[ColourNb];
+    int total_count;
+    int type_count[12];
+    int pawn_file_bits[ColourNb][16];
+    int side_to_move;
+    int castle_flags;
+    int en_passant_square;
+    int halfmove_clock;
+    int key_stack_size;
+    int capture_square;
+    int last_mover;
+    int pst_opening;
+    int pst_endgame;
+    uint64 position_key;
+    uint64 pawn_key;
+    uint64 material_key;
+    uint64 key_stack[KeyStackSize];
+};
+
+// Every square OffBoard, then the playing squares Empty; no side, no rights, no
+// en-passant square, clock 0. The other fields wait for board_init_list.
+void board_clear(board_t* board);
+void board_copy(board_t* dst, const board_t* src);
+bool board_is_ok(const board_t* board);
+
+// Rebuilds every derived field from squares, side_to_move, castle_flags,
+// en_passant_square and halfmove_clock, and checks the position (fatal if illegal).
+void board_init_list(board_t* board);
+
+// The two Pst sums recomputed from the lists (consistency checks).
+int board_opening(const board_t* board);
+int board_endgame(const board_t* board);
+
+// The side to move is in check.
+bool board_is_check(const board_t* board);
+// The side that just moved did not leave its king attacked.
+bool board_is_legal(const board_t* board);
+
+// True once a caller playing game moves must stop (see the key-stack guard above).
+inline bool board_key_stack_full(const board_t* board) {
+    return board->key_stack_size >= KeyStackSize - KeyStackSearchRoom;
+}
+
+inline int king_square(const board_t* board, int colour) { return board->piece_list[colour][0]; }

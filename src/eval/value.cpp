@@ -1,0 +1,49 @@
+// Piece values and mate-score arithmetic.
+
+#include "eval/value.h"
+
+int ValuePiece[PieceNb];
+
+void value_init() {
+    for (int piece = 0; piece < PieceNb; piece++) ValuePiece[piece] = -1;
+    ValuePiece[Empty] = 0;
+    ValuePiece[OffBoard] = 0;
+    ValuePiece[WhitePawn] = ValuePiece[BlackPawn] = ValuePawn;
+    ValuePiece[WhiteKnight] = ValuePiece[BlackKnight] = ValueKnight;
+    ValuePiece[WhiteBishop] = ValuePiece[BlackBishop] = ValueBishop;
+    ValuePiece[WhiteRook] = ValuePiece[BlackRook] = ValueRook;
+    ValuePiece[WhiteQueen] = ValuePiece[BlackQueen] = ValueQueen;
+    ValuePiece[WhiteKing] = ValuePiece[BlackKing] = ValueKing;
+}
+
+bool value_is_ok(int value) { return value >= -ValueCheckmate && value <= +ValueCheckmate; }
+
+bool range_is_ok(int min, int max) { return value_is_ok(min) && value_is_ok(max) && min < max; }
+
+bool value_is_mate(int value) { return value < -ValueEvalLimit || value > +ValueEvalLimit; }
+
+int value_to_trans(int value, int height) {
+    if (value < -ValueEvalLimit) return value - height;
+    if (value == -ValueEvalLimit) return value;
+    if (value < -ValueBitbaseLimit) return value - BitbaseHeightStep * height;
+    if (value <= +ValueBitbaseLimit) return value;
+    if (value < +ValueEvalLimit) return value + BitbaseHeightStep * height;
+    if (value == +ValueEvalLimit) return value;
+    return value + height;
+}
+
+int value_from_trans(int value, int height) {
+    if (value < -ValueEvalLimit) return value + height;
+    if (value == -ValueEvalLimit) return value;
+    if (value < -ValueBitbaseLimit) return value + BitbaseHeightStep * height;
+    if (value <= +ValueBitbaseLimit) return value;
+    if (value < +ValueEvalLimit) return value - BitbaseHeightStep * height;
+    if (value == +ValueEvalLimit) return value;
+    return value - height;
+}
+
+int value_to_mate(int value) {
+    if (value > +ValueEvalLimit) return (ValueCheckmate + 1 - value) / 2;
+    if (value < -ValueEvalLimit) return -((value + ValueCheckmate) / 2);
+    return 0;
+}

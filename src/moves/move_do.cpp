@@ -1,0 +1,309 @@
+// Make and unmake with incremental lists, counts, material, pawn bits, Pst sums and keys.
+
+#include "moves/move_do.h"
+
+#include "board/hash.h"
+#include "board/pawn_bit.h"
+#include "board/piece.h"
+#include "eval/pst.h"
+#include "eval/value.h"
+#include "moves/move.h"
+
+int CastleKeep[256];
+
+void move_do_init() {
+    for (int sq = 0; sq < 256; sq++) CastleKeep[sq] = 0xF;
+    CastleKeep[E1] = 0xF & ~(CastleWhiteKing | CastleWhiteQueen);
+    CastleKeep[H1] = 0xF & ~CastleWhiteKing;
+    CastleKeep[A1] = 0xF & ~CastleWhiteQueen;
+    CastleKeep[E8] = 0xF & ~(CastleBlackKing | CastleBlackQueen);
+    CastleKeep[H8] = 0xF & ~CastleBlackKing;
+    CastleKeep[A8] = 0xF & ~CastleBlackQueen;
+}
+
+// Takes the man p off square s; later list entries move down one place.
+template <bool Update>
+static inline void square_remove(board_t* board, int s, int p) {
+    int colour = piece_colour(p);
+    int k = PieceTo12[p];
+    int i = board->list_index[s];
+    board->squares[s] = Empty;
+    board->list_index[s] = -1;
+
+    if (piece_is_pawn(p)) {
+        int* list = board->pawn_list[colour];
+        int last = --board->pawn_count[colour];
+        for (; i < last; i++) {
+            int sq = list[i + 1];
+            list[i] = sq;
+            board->list_index[sq] = i;
+        }
+        list[last] = NoSquare;
+        board->pawn_file_bits[colour][square_file(s)] ^= BitEQ[square_rank_rel(s, colour)];
+        if (Update) board->pawn_key ^= hash_piece_key(p, s);
+    } else {
+        int* list = board->piece_list[colour];
+        int last = --board->piece_count[colour];
+        for (; i < last; i++) {
+            int sq = list[i + 1];
+            list[i] = sq;
+            board->list_index[sq] = i;
+        }
+        list[last] = NoSquare;
+    }
+
+    board->total_count--;
+    int n = --board->type_count[k];
+    board->material_sum[colour] -= ValuePiece[p];
+
+    if (Update) {
+        int s64 = SquareTo64[s];
+        board->pst_opening -= Pst[k][s64][StageOpening];
+        board->pst_endgame -= Pst[k][s64][StageEndgame];
+        board->position_key ^= hash_piece_key(p, s);
+        board->material_key ^= hash_material_entry(k, n);
+    }
+}
+
+// Puts the man p on square s at index i of its colour's list; entries from i on move up.
+template <bool Update>
+static inline void square_insert(board_t* board, int s, int p, int i) {
+    int colour = piece_colour(p);
+    int k = PieceTo12[p];
+    board->squares[s] = p;
+
+    if (piece_is_pawn(p)) {
+        int* list = board->pawn_list[colour];
+        int last = board->pawn_count[colour]++;
+        list[last + 1] = NoSquare;
+        for (int j = last; j > i; j--) {
+            int sq = list[j - 1];
+            list[j] = sq;
+            board->list_index[sq] = j;
+        }
+        list[i] = s;
+        board->pawn_file_bits[colour][square_file(s)] ^= BitEQ[square_rank_rel(s, colour)];
+        if (Update) board->pawn_key ^= hash_piece_key(p, s);
+    } else {
+        int* list = board->piece_list[colour];
+        int last = board->piece_count[colour]++;
+        list[last + 1] = NoSquare;
+        for (int j = last; j > i; j--) {
+            int sq = list[j - 1];
+            list[j] = sq;
+            board->list_index[sq] = j;
+        }
+        list[i] = s;
+    }
+    board->list_index[s] = i;
+
+    board->total_count++;
+    int n = board->type_count[k]++;
+    board->material_sum[colour] += ValuePiece[p];
+
+    if (Update) {
+        int s64 = SquareTo64[s];
+        board->pst_opening += Pst[k][s64][StageOpening];
+        board->pst_endgame += Pst[k][s64][StageEndgame];
+        board->position_key ^= hash_piece_key(p, s);
+        board->material_key ^= hash_material_entry(k, n);
+    }
+}
+
+// Moves the man p from one square to another; it keeps its list index.
+template <bool Update>
+static inline void square_shift(board_t* board, int from, int to, int p) {
+    int colour = piece_colour(p);
+    int i = board->list_index[from];
+    board->squares[from] = Empty;
+    board->list_index[from] = -1;
+    board->squares[to] = p;
+    board->list_index[to] = i;
+
+    if (piece_is_pawn(p)) {
+        board->pawn_list[colour][i] = to;
+        board->pawn_file_bits[colour][square_file(from)] ^= BitEQ[square_rank_rel(from, colour)];
+        board->pawn_file_bits[colour][square_file(to)] ^= BitEQ[square_rank_rel(to, colour)];
+        if (Update) board->pawn_key ^= hash_piece_key(p, from) ^ hash_piece_key(p, to);
+    } else {
+        board->piece_list[colour][i] = to;
+    }
+
+    if (Update) {
+        int k = PieceTo12[p];
+        int from64 = SquareTo64[from], to64 = SquareTo64[to];
+        board->pst_opening += Pst[k][to64][StageOpening] - Pst[k][from64][StageOpening];
+        board->pst_endgame += Pst[k][to64][StageEndgame] - Pst[k][from64][StageEndgame];
+        board->position_key ^= hash_piece_key(p, from) ^ hash_piece_key(p, to);
+    }
+}
+
+static inline void key_stack_push(board_t* board) {
+    if (board->key_stack_size >= KeyStackSize) my_fatal("move_do(): key stack full\n");
+    board->key_stack[board->key_stack_size++] = board->position_key;
+}
+
+// The rook's squares of a castle, by the king's destination.
+static inline void castle_rook(int king_to, int* rook_from, int* rook_to) {
+    switch (king_to) {
+        case G1: *rook_from = H1, *rook_to = F1; break;
+        case C1: *rook_from = A1, *rook_to = D1; break;
+        case G8: *rook_from = H8, *rook_to = F8; break;
+        default: *rook_from = A8, *rook_to = D8; break;  // C8
+    }
+}
+
+void move_do(board_t* board, int move, undo_t* undo) {
+    int from = move_from(move);
+    int to = move_to(move);
+    int piece = board->squares[from];
+    int me = board->side_to_move;
+    int opp = colour_opp(me);
+
+    // 1. Save what unmake restores by copying.
+    undo->has_capture = false;
+    undo->old_side_to_move = me;
+    undo->old_castle_flags = board->castle_flags;
+    undo->old_en_passant_square = board->en_passant_square;
+    undo->old_halfmove_clock = board->halfmove_clock;
+    undo->old_capture_square = board->capture_square;
+    undo->old_last_mover = board->last_mover;
+    undo->old_pst_opening = board->pst_opening;
+    undo->old_pst_endgame = board->pst_endgame;
+    undo->old_position_key = board->position_key;
+    undo->old_pawn_key = board->pawn_key;
+    undo->old_material_key = board->material_key;
+
+    // 2-4. Mover, key stack, turn.
+    board->last_mover = piece;
+    key_stack_push(board);
+    board->side_to_move = opp;
+    board->position_key ^= Random64[RandomTurn];
+
+    // 5. Castling rights lost by leaving or reaching a king or rook square.
+    int old_flags = board->castle_flags;
+    int new_flags = old_flags & CastleKeep[from] & CastleKeep[to];
+    board->castle_flags = new_flags;
+    board->position_key ^= Castle64[old_flags ^ new_flags];
+
+    // 6. The old en-passant square expires.
+    if (board->en_passant_square != NoSquare) {
+        board->position_key ^= hash_ep_key(board->en_passant_square);
+        board->en_passant_square = NoSquare;
+    }
+
+    // 7. Fifty-move counter; a double step sets the en-passant square only when an
+    // enemy pawn stands beside the destination (the Polyglot key rule).
+    if (piece_is_pawn(piece)) {
+        int delta = to - from;
+        if (delta == 32 || delta == -32) {
+            int enemy = PawnMake[opp];
+            if (board->squares[to - 1] == enemy || board->squares[to + 1] == enemy) {
+                board->en_passant_square = (from + to) / 2;
+                board->position_key ^= hash_ep_key(to);
+            }
+        }
+        board->halfmove_clock = 0;
+    } else {
+        board->halfmove_clock++;
+    }
+
+    // 8-9. Capture (the passed pawn stands behind the en-passant destination).
+    board->capture_square = 0;
+    int captured_on = move_is_en_passant(move) ? to ^ 16 : to;
+    int captured = board->squares[captured_on];
+    if (captured != Empty) {
+        undo->has_capture = true;
+        undo->captured_on = captured_on;
+        undo->captured_piece = captured;
+        undo->captured_index = board->list_index[captured_on];
+        square_remove<true>(board, captured_on, captured);
+        board->halfmove_clock = 0;
+        board->capture_square = to;
+    }
+
+    // 10. The move itself; a promoted piece joins the list behind its own and higher kinds.
+    if (move_is_promote(move)) {
+        undo->pawn_index = board->list_index[from];
+        square_remove<true>(board, from, piece);
+        int promoted = move_promote(move);
+        const int* list = board->piece_list[me];
+        int index = board->piece_count[me];
+        while (board->squares[list[index - 1]] < promoted) index--;
+        square_insert<true>(board, to, promoted, index);
+        board->capture_square = to;
+    } else {
+        square_shift<true>(board, from, to, piece);
+    }
+
+    // 11. The castling rook.
+    if (move_is_castle(move)) {
+        int rook_from, rook_to;
+        castle_rook(to, &rook_from, &rook_to);
+        square_shift<true>(board, rook_from, rook_to, board->squares[rook_from]);
+    }
+}
+
+void move_undo(board_t* board, int move, const undo_t* undo) {
+    int from = move_from(move);
+    int to = move_to(move);
+    int me = undo->old_side_to_move;
+
+    if (move_is_castle(move)) {
+        int rook_from, rook_to;
+        castle_rook(to, &rook_from, &rook_to);
+        square_shift<false>(board, rook_to, rook_from, board->squares[rook_to]);
+    }
+
+    if (move_is_promote(move)) {
+        square_remove<false>(board, to, board->squares[to]);
+        square_insert<false>(board, from, PawnMake[me], undo->pawn_index);
+    } else {
+        square_shift<false>(board, to, from, board->squares[to]);
+    }
+
+    if (undo->has_capture) square_insert<false>(board, undo->captured_on, undo->captured_piece, undo->captured_index);
+
+    board->side_to_move = me;
+    board->castle_flags = undo->old_castle_flags;
+    board->en_passant_square = undo->old_en_passant_square;
+    board->halfmove_clock = undo->old_halfmove_clock;
+    board->capture_square = undo->old_capture_square;
+    board->last_mover = undo->old_last_mover;
+    board->pst_opening = undo->old_pst_opening;
+    board->pst_endgame = undo->old_pst_endgame;
+    board->position_key = undo->old_position_key;
+    board->pawn_key = undo->old_pawn_key;
+    board->material_key = undo->old_material_key;
+    board->key_stack_size--;
+}
+
+void move_do_null(board_t* board, undo_t* undo) {
+    undo->old_side_to_move = board->side_to_move;
+    undo->old_en_passant_square = board->en_passant_square;
+    undo->old_halfmove_clock = board->halfmove_clock;
+    undo->old_capture_square = board->capture_square;
+    undo->old_last_mover = board->last_mover;
+    undo->old_position_key = board->position_key;
+
+    key_stack_push(board);
+    board->side_to_move = colour_opp(board->side_to_move);
+    board->position_key ^= Random64[RandomTurn];
+    if (board->en_passant_square != NoSquare) {
+        board->position_key ^= hash_ep_key(board->en_passant_square);
+        board->en_passant_square = NoSquare;
+    }
+    board->halfmove_clock = 0;
+    board->capture_square = 0;
+    board->last_mover = 0;
+}
+
+void move_undo_null(board_t* board, const undo_t* undo) {
+    board->side_to_move = undo->old_side_to_move;
+    board->en_passant_square = undo->old_en_passant_square;
+    board->halfmove_clock = undo->old_halfmove_clock;
+    board->capture_square = undo->old_capture_square;
+    board->last_mover = undo->old_last_mover;
+    board->position_key = undo->old_position_key;
+    board->key_stack_size--;
+}

@@ -1,0 +1,40 @@
+// Make and unmake. move_do keeps every incremental field of the board current at
+// constant cost (list shifts apart) and fills an undo_t; move_undo restores the board
+// exactly, list order included, restoring keys and Pst sums from the record.
+// Neither tests legality: the move must be (pseudo-)legal for the side to move, and
+// calls nest strictly (each undo takes back the latest make with its own record).
+// move_do pushes the key it leaves onto key_stack; it ends the process rather than
+// write past the stack (callers playing game moves test board_key_stack_full first).
+#pragma once
+
+#include "board/board.h"
+#include "interface/util.h"
+
+struct undo_t {
+    bool has_capture;
+    int captured_on;     // square of the captured man (the passed pawn's square for en passant)
+    int captured_piece;
+    int captured_index;  // its index in its colour's piece or pawn list
+    int pawn_index;      // list index of a promoting pawn
+    int old_side_to_move;
+    int old_castle_flags;
+    int old_en_passant_square;
+    int old_halfmove_clock;
+    int old_capture_square;
+    int old_last_mover;
+    int old_pst_opening;
+    int old_pst_endgame;
+    uint64 old_position_key;
+    uint64 old_pawn_key;
+    uint64 old_material_key;
+};
+
+// Castling rights kept when a move leaves or reaches the square: flags &= CastleKeep[from] & CastleKeep[to].
+extern int CastleKeep[256];
+
+void move_do_init();
+
+void move_do(board_t* board, int move, undo_t* undo);
+void move_undo(board_t* board, int move, const undo_t* undo);
+void move_do_null(board_t* board, undo_t* undo);
+void move_undo_null(board_t* board, const undo_t* undo);
