@@ -4,42 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <unistd.h>
 
 #include "interface/option.h"
 #include "search/trans.h"
+#include "support/fd_capture.h"
 
 namespace {
 
-// Captures what the code under test writes to standard output (send writes fd 1).
-struct stdout_capture_t {
-    int saved = -1;
-    int pipe_fds[2] = {-1, -1};
-};
-
-void capture_begin(stdout_capture_t* capture) {
-    ASSERT_EQ(pipe(capture->pipe_fds), 0);
-    capture->saved = dup(1);
-    dup2(capture->pipe_fds[1], 1);
-}
-
-std::string capture_end(stdout_capture_t* capture) {
-    dup2(capture->saved, 1);
-    close(capture->saved);
-    close(capture->pipe_fds[1]);
-    std::string text;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(capture->pipe_fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
-    close(capture->pipe_fds[0]);
-    return text;
-}
-
 std::string hashfull_line(const trans* table) {
-    stdout_capture_t capture;
-    capture_begin(&capture);
+    fd_capture_t output;
+    EXPECT_TRUE(fd_capture_begin(&output, 1));
     trans_stats(table);
-    return capture_end(&capture);
+    std::string text = fd_capture_drain(&output);
+    fd_capture_end(&output);
+    return text;
 }
 
 // A fresh 4 MiB table (262144 + 3 slots) for each test.

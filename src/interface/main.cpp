@@ -15,6 +15,7 @@
 #include "moves/move_do.h"
 #include "interface/protocol.h"
 #include "interface/util.h"
+#include "search/trans.h"
 
 int main() {
     // 1-2. Unbuffered streams (so input_available sees every waiting byte), seeded random.
@@ -39,7 +40,8 @@ int main() {
     random_init();
     hash_init();
 
-    // 12. [tt] trans_init(Trans): the table record, empty, no memory yet.
+    // 12. The transposition-table record, empty, no memory yet.
+    trans_init(Trans);
     // 13. [book] book_init(): no book open.
     // 14. [egbb] LoadEgbbLibrary("c:/egbb/", 16777216); "EgbbProbe not Loaded!" when it fails.
 

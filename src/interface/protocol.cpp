@@ -10,8 +10,12 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "board/fen.h"
 #include "interface/option.h"
+#include "interface/position_command.h"
 #include "interface/util.h"
+#include "search/search.h"
+#include "search/trans.h"
 
 namespace {
 
@@ -50,7 +54,7 @@ void deferred_init() {
 
     // [threads] NumberThreads = option "Number of Threads", at most 16.
     // [book] book_close(); book_open(BookFile) when OwnBook.
-    // [tt] trans_alloc(Trans).
+    trans_alloc(Trans);
     // [eval] pawn_init(); pawn_alloc(); material_init(); material_alloc(); pst_init(); eval_init();
     // [threads] threads_exit = false; start_suspend_threads().
 }
@@ -70,7 +74,10 @@ void parse_setoption(char string[]) {
         // [egbb] reload the bitbase library when its path or cache size changed.
 
         if (engine_initialised) {
-            // [tt] "Hash" of at least 4: trans_free(Trans); trans_alloc(Trans).
+            if (my_string_equal(name, "Hash") && option_get_int("Hash") >= 4) {
+                trans_free(Trans);
+                trans_alloc(Trans);
+            }
             // [threads] "Number of Threads" changed: exit_threads(); pawn_free(); material_free();
             //           NumberThreads = value, at most 16; pawn_alloc(); material_alloc();
             //           search_clear(); start_suspend_threads().
@@ -106,7 +113,7 @@ void process_command_line() {
     } else if (string_start_with(string, "position ")) {
         if (!search_running && !bestmove_pending) {
             deferred_init();
-            // [tt] parse_position(string).
+            parse_position(string);
         }
     } else if (strcmp(string, "quit") == 0) {
         // [threads] SearchInput.threads_exit = true; resume_threads().
@@ -122,7 +129,7 @@ void process_command_line() {
         send("uciok");
     } else if (strcmp(string, "ucinewgame") == 0) {
         if (!search_running && !bestmove_pending && engine_initialised) {
-            // [tt] trans_clear(Trans).
+            trans_clear(Trans);
         }
     }
 }
@@ -135,15 +142,14 @@ void loop() {
     bestmove_delayed = false;
     bestmove_pending = false;
 
-    // [tt] search_clear().
-    // [board] board_from_fen(&SearchInput.position, StartFen).
+    search_clear();
+    board_from_fen(&SearchInput.position, StartFen);
 
     for (;;) process_command_line();
 }
 
 void event() {
-    // [tt] while the main thread's stop_request is clear and input is waiting.
-    while (input_available()) process_command_line();
+    while (!search_flag_get(&SearchInfo[0].stop_request) && input_available()) process_command_line();
 }
 
 // Formats one line and writes it with its line feed in a single write. A line that
