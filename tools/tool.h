@@ -11,3 +11,9 @@ struct tool_command_t {
 
 // Prints "varn-tool: <message>" on standard error and returns 2.
 int tool_usage_error(const char message[]);
+
+// Subcommands of the board module (tool_perft.cpp, tool_key.cpp).
+int tool_perft(int argc, char* argv[]);
+int tool_divide(int argc, char* argv[]);
+int tool_key(int argc, char* argv[]);
+int tool_fen(int argc, char* argv[]);

@@ -7,6 +7,10 @@
 
 // Subcommands; each is defined in its own tools/tool_<name>.cpp.
 static const tool_command_t Commands[] = {
+    {"perft", tool_perft, "perft [--check] DEPTH FEN [MOVE...]   leaf count of the legal move tree"},
+    {"divide", tool_divide, "divide [--check] DEPTH FEN [MOVE...]  leaf count per legal move, then the total"},
+    {"key", tool_key, "key FEN [MOVE...]                     position key (Polyglot book key) in hex"},
+    {"fen", tool_fen, "fen FEN [MOVE...]                     FEN after the moves"},
     {nullptr, nullptr, nullptr},
 };
 

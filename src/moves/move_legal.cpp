@@ -1,0 +1,129 @@
+// Pseudo-legality, legality, legal moves, mate, stalemate and repetition.
+
+#include "moves/move_legal.h"
+
+#include "board/attack.h"
+#include "board/piece.h"
+#include "moves/move.h"
+#include "moves/move_do.h"
+#include "moves/move_evasion.h"
+#include "moves/move_gen.h"
+
+// Rare kinds (castle, promotion, en passant) are looked up in the generated moves.
+static bool move_is_generated(int move, const board_t* board) {
+    list_t list;
+    gen_moves(&list, board);
+    return list_contain(&list, move);
+}
+
+// Normal-kind pawn moves: pushes to an empty square, captures to an occupied one.
+static bool pawn_is_pseudo(int from, int to, const board_t* board, bool quiet) {
+    int me = board->side_to_move;
+    if (SquareIsPromote[to]) return false;  // a pawn move there must carry the promotion kind
+    int inc = PawnMoveInc[me];
+    int delta = to - from;
+    if (board->squares[to] == Empty) {
+        if (delta == inc) return true;
+        return delta == 2 * inc && square_rank_rel(from, me) == Rank2 && board->squares[from + inc] == Empty;
+    }
+    if (quiet) return false;
+    return delta == inc - 1 || delta == inc + 1;
+}
+
+bool move_is_pseudo(int move, board_t* board) {
+    if (move_is_special(move)) return move_is_generated(move, board);
+    int me = board->side_to_move;
+    int from = move_from(move);
+    int to = move_to(move);
+    int piece = board->squares[from];
+    if (!piece_is_colour(piece, me)) return false;
+    if (piece_is_colour(board->squares[to], me)) return false;
+    if (from == to) return false;
+    if (piece_is_pawn(piece)) return pawn_is_pseudo(from, to, board, false);
+    return (piece & DeltaMask[to - from + DeltaOffset]) != 0 && line_is_empty(board, from, to);
+}
+
+bool quiet_is_pseudo(int move, board_t* board) {
+    if (move_is_castle(move)) return move_is_generated(move, board);
+    if (move_is_special(move)) return false;
+    int me = board->side_to_move;
+    int from = move_from(move);
+    int to = move_to(move);
+    int piece = board->squares[from];
+    if (!piece_is_colour(piece, me)) return false;
+    if (board->squares[to] != Empty) return false;
+    if (piece_is_pawn(piece)) return pawn_is_pseudo(from, to, board, true);
+    return (piece & DeltaMask[to - from + DeltaOffset]) != 0 && line_is_empty(board, from, to);
+}
+
+bool pseudo_is_legal(int move, board_t* board) {
+    int me = board->side_to_move;
+    int opp = colour_opp(me);
+    int from = move_from(move);
+    int to = move_to(move);
+
+    // 1. En passant removes two men from the capturing rank: play it out.
+    if (move_is_en_passant(move)) {
+        undo_t undo;
+        move_do(board, move, &undo);
+        bool legal = !is_attacked(board, king_square(board, me), opp);
+        move_undo(board, move, &undo);
+        return legal;
+    }
+
+    // 2. King moves (castling included): the destination must not be attacked.
+    int piece = board->squares[from];
+    if (piece_is_king(piece)) return !is_attacked(board, to, opp);
+
+    // 3. Other men: not pinned, or moving along the pin line.
+    if (!is_pinned(board, from, me)) return true;
+    int king = king_square(board, me);
+    return DeltaIncLine[king - to + DeltaOffset] == DeltaIncLine[king - from + DeltaOffset];
+}
+
+void gen_legal_moves(list_t* list, board_t* board) {
+    attack_t attack;
+    attack_set(&attack, board);
+    if (attack.checker_count != 0) {
+        gen_legal_evasions(list, board, &attack);
+        return;
+    }
+    gen_moves(list, board);
+    list_filter(list, board, &pseudo_is_legal, true);
+}
+
+bool board_is_mate(const board_t* board) {
+    attack_t attack;
+    attack_set(&attack, board);
+    if (attack.checker_count == 0) return false;
+    return !legal_evasion_exist(board, &attack);
+}
+
+bool board_is_stalemate(board_t* board) {
+    if (board_is_check(board)) return false;
+    list_t list;
+    gen_moves(&list, board);
+    for (int i = 0; i < list.count; i++) {
+        if (pseudo_is_legal(list.moves[i], board)) return false;
+    }
+    return true;
+}
+
+bool board_is_repetition(const board_t* board) {
+    int clock = board->halfmove_clock;
+    if (clock > 100) return true;
+    if (clock == 100) {
+        attack_t attack;
+        attack_set(&attack, board);
+        return attack.checker_count == 0 || legal_evasion_exist(board, &attack);
+    }
+    // Same side to move: every second ply, from 4 back, within the reversible plies.
+    // The key stack always holds at least the clock's worth of keys below 100
+    // (set-up reserves them); the size test keeps the look-back inside it regardless.
+    uint64 key = board->position_key;
+    int size = board->key_stack_size;
+    for (int i = 4; i <= clock && i <= size; i += 2) {
+        if (board->key_stack[size - i] == key) return true;
+    }
+    return false;
+}

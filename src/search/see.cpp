@@ -1,0 +1,145 @@
+// Static exchange evaluation with per-colour attacker lists, cheapest attacker last.
+
+#include "search/see.h"
+
+#include "board/attack.h"
+#include "board/piece.h"
+#include "eval/value.h"
+#include "moves/move.h"
+
+namespace {
+
+const int SeePromoteGain = 900;     // a pawn capturing onto the last rank becomes a queen
+const int SeePromotedValue = 1000;  // and is worth a queen as the next victim
+
+struct see_list_t {
+    int size;
+    int square[16];
+};
+
+// Inserts the square behind every entry whose piece code is equal or higher, so the
+// list runs from the highest code down and the last entry is the cheapest attacker.
+void see_insert(see_list_t* list, const board_t* board, int square) {
+    int piece = board->squares[square];
+    int pos = list->size;
+    while (pos > 0 && board->squares[list->square[pos - 1]] < piece) {
+        list->square[pos] = list->square[pos - 1];
+        pos--;
+    }
+    list->square[pos] = square;
+    list->size++;
+}
+
+int see_pop(see_list_t* list) { return list->square[--list->size]; }
+
+void see_add_attackers(see_list_t* list, const board_t* board, int square, int colour) {
+    for (const int* ptr = board->piece_list[colour]; *ptr != NoSquare; ptr++) {
+        int from = *ptr;
+        int delta = square - from;
+        if ((board->squares[from] & DeltaMask[delta + DeltaOffset]) == 0) continue;
+        int inc = DeltaIncAll[delta + DeltaOffset];
+        int sq = from + inc;
+        while (sq != square && board->squares[sq] == Empty) sq += inc;
+        if (sq == square) see_insert(list, board, from);
+    }
+    int inc = PawnMoveInc[colour];
+    int pawn = PawnMake[colour];
+    if (board->squares[square - inc + 1] == pawn) see_insert(list, board, square - inc + 1);
+    if (board->squares[square - inc - 1] == pawn) see_insert(list, board, square - inc - 1);
+}
+
+// After the man on from has captured on square, the slider behind it (either colour) joins.
+void see_add_xray(see_list_t lists[2], const board_t* board, int from, int square) {
+    int inc = DeltaIncLine[square - from + DeltaOffset];
+    if (inc == 0) return;
+    int sq = from - inc;
+    while (board->squares[sq] == Empty) sq -= inc;
+    int piece = board->squares[sq];
+    if ((piece & IncMask[inc + 17]) == 0) return;
+    if ((piece & (WhiteBit | BlackBit)) == 0) return;  // the border carries no colour
+    see_insert(&lists[piece_colour(piece)], board, sq);
+}
+
+// Best gain (>= 0) for the colour to move, the victim standing on the square.
+int see_swap(see_list_t lists[2], const board_t* board, int colour, int square, int victim) {
+    if (lists[colour].size == 0) return 0;
+    int attacker = see_pop(&lists[colour]);
+    see_add_xray(lists, board, attacker, square);
+    if (victim == ValueKing) return ValueKing;
+    int attacker_value = ValuePiece[board->squares[attacker]];
+    if (attacker_value == ValuePawn && SquareIsPromote[square]) {
+        victim += SeePromoteGain;
+        attacker_value = SeePromotedValue;
+    }
+    int result = victim - see_swap(lists, board, colour_opp(colour), square, attacker_value);
+    return result > 0 ? result : 0;
+}
+
+}  // namespace
+
+int see_move(int move, const board_t* board) {
+    int from = move_from(move);
+    int to = move_to(move);
+    int mover = board->squares[from];
+    int me = piece_colour(mover);
+    int opp = colour_opp(me);
+    if (move_is_promote(move)) mover = move_promote(move);
+    int mover_value = ValuePiece[mover];
+
+    see_list_t lists[2];
+    lists[White].size = lists[Black].size = 0;
+    see_add_xray(lists, board, from, to);
+
+    int gain = ValuePiece[board->squares[to]];
+    if (move_is_promote(move)) gain += ValuePiece[mover] - ValuePawn;
+    if (move_is_en_passant(move)) {
+        see_add_xray(lists, board, to ^ 16, to);
+        gain += ValuePawn;
+    }
+
+    see_add_attackers(&lists[opp], board, to, opp);
+    if (lists[opp].size == 0) return gain;
+
+    see_add_attackers(&lists[me], board, to, me);
+    see_list_t* mine = &lists[me];
+    for (int i = 0; i < mine->size; i++) {
+        if (mine->square[i] == from) {
+            for (int j = i; j < mine->size - 1; j++) mine->square[j] = mine->square[j + 1];
+            mine->size--;
+            break;
+        }
+    }
+
+    int recapturer = see_pop(&lists[opp]);
+    see_add_xray(lists, board, recapturer, to);
+    if (mover_value == ValueKing) return gain - ValueKing;
+
+    int recapturer_value = ValuePiece[board->squares[recapturer]];
+    if (recapturer_value == ValuePawn && SquareIsPromote[to]) {
+        mover_value += SeePromoteGain;
+        recapturer_value = SeePromotedValue;
+    }
+    int loss = mover_value - see_swap(lists, board, me, to, recapturer_value);
+    if (loss < 0) loss = 0;
+    return gain - loss;
+}
+
+int see_square(const board_t* board, int square, int colour) {
+    see_list_t lists[2];
+    lists[White].size = lists[Black].size = 0;
+    see_add_attackers(&lists[colour], board, square, colour);
+    if (lists[colour].size == 0) return 0;
+    see_add_attackers(&lists[colour_opp(colour)], board, square, colour_opp(colour));
+
+    int victim = ValuePiece[board->squares[square]];
+    int attacker = see_pop(&lists[colour]);
+    see_add_xray(lists, board, attacker, square);
+    if (victim == ValueKing) return ValueKing;
+    int attacker_value = ValuePiece[board->squares[attacker]];
+    if (attacker_value == ValuePawn && SquareIsPromote[square]) {
+        victim += SeePromoteGain;
+        attacker_value = SeePromotedValue;
+    }
+    int result = victim - see_swap(lists, board, colour_opp(colour), square, attacker_value);
+    return result > 0 ? result : 0;
+}
