@@ -107,7 +107,7 @@ static int find_first(uint64 key) {
 // king taking its own rook (e1h1, e1a1, e8h8, e8a8) and promotions as a piece
 // number 1..4 (knight .. queen) in bits 12-14; the engine's promotion index is that
 // number minus 1. From and to squares are 64-indices in both encodings.
-static int decode_move(const board_t* board, int raw) {
+static int decode_move(board_t* board, int raw) {
     int from = (raw >> 6) & 63;
     int to = raw & 63;
     int promotion = (raw >> 12) & 7;
@@ -132,7 +132,7 @@ static int decode_move(const board_t* board, int raw) {
     return NoMove;
 }
 
-int book_move(const board_t* board) {
+int book_move(board_t* board) {
     ASSERT(board != nullptr);
     if (BookFile == nullptr || BookEntryCount == 0) return NoMove;
     uint64 key = board->position_key;
@@ -154,7 +154,7 @@ int book_move(const board_t* board) {
     return decode_move(board, chosen);
 }
 
-int book_choices(const board_t* board, book_choice_t choices[], int size) {
+int book_choices(board_t* board, book_choice_t choices[], int size) {
     ASSERT(board != nullptr);
     if (BookFile == nullptr || BookEntryCount == 0) return 0;
     uint64 key = board->position_key;

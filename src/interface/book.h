@@ -36,7 +36,7 @@ bool book_is_open();
 int book_size();                    // number of whole entries of the open book (0 if none)
 
 // A weighted random choice among the position's entries (my_random), or NoMove.
-int book_move(const board_t* board);
+int book_move(board_t* board);
 
 // The position's entries in file order, at most size of them; returns how many.
-int book_choices(const board_t* board, book_choice_t choices[], int size);
+int book_choices(board_t* board, book_choice_t choices[], int size);

@@ -11,6 +11,7 @@
 #include "board/square.h"
 #include "board/vector.h"
 #include "eval/value.h"
+#include "interface/book.h"
 #include "interface/option.h"
 #include "moves/move_do.h"
 #include "interface/protocol.h"
@@ -42,7 +43,8 @@ int main() {
 
     // 12. The transposition-table record, empty, no memory yet.
     trans_init(Trans);
-    // 13. [book] book_init(): no book open.
+    // 13. No book open yet.
+    book_init();
     // 14. [egbb] LoadEgbbLibrary("c:/egbb/", 16777216); "EgbbProbe not Loaded!" when it fails.
 
     // 15. The command loop never returns.

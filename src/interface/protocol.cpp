@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "board/fen.h"
+#include "interface/book.h"
 #include "interface/option.h"
 #include "interface/position_command.h"
 #include "interface/util.h"
@@ -53,7 +54,7 @@ void deferred_init() {
     engine_initialised = true;
 
     // [threads] NumberThreads = option "Number of Threads", at most 16.
-    // [book] book_close(); book_open(BookFile) when OwnBook.
+    book_parameter();  // book_close(), then book_open("BookFile") when "OwnBook"
     trans_alloc(Trans);
     // [eval] pawn_init(); pawn_alloc(); material_init(); material_alloc(); pst_init(); eval_init();
     // [threads] threads_exit = false; start_suspend_threads().
@@ -86,7 +87,7 @@ void parse_setoption(char string[]) {
 
     // Every setoption line re-reads the evaluation weights and re-opens the book.
     // [eval] pawn_parameter(); material_parameter();
-    // [book] book_close(); book_open(BookFile) when OwnBook.
+    book_parameter();  // book_close(), then book_open("BookFile") when "OwnBook"
     // [eval] pst_init(); eval_parameter();
 }
 
