@@ -17,3 +17,6 @@ int tool_perft(int argc, char* argv[]);
 int tool_divide(int argc, char* argv[]);
 int tool_key(int argc, char* argv[]);
 int tool_fen(int argc, char* argv[]);
+
+// Subcommand of the book module (tool_book.cpp).
+int tool_book(int argc, char* argv[]);
