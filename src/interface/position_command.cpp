@@ -18,6 +18,7 @@ static constexpr int LineSize = 65536;  // the command loop's longest line plus 
 static void play_moves(board_t* board, const char* text) {
     undo_t undo[1];  // scratch record: these moves are never taken back
     const char* p = text;
+    while (*p == ' ') p++;  // also blanks before the first move
     while (*p != '\0') {
         // Four characters, and a fifth (the promotion letter) unless a blank or the
         // end follows. A shorter piece at the end of the line ends the list.
