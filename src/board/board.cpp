@@ -28,6 +28,10 @@ static void board_illegal() { my_fatal("board_init_list(): illegal position\n");
 
 void board_init_list(board_t* board) {
     for (int sq = 0; sq < SquareNb; sq++) board->list_index[sq] = -1;
+    // Every list entry past the end stays 0 from here on (make and unmake keep it so),
+    // which lets two boards be compared byte for byte.
+    memset(board->piece_list, 0, sizeof(board->piece_list));
+    memset(board->pawn_list, 0, sizeof(board->pawn_list));
     board->total_count = 0;
     for (int i = 0; i < 12; i++) board->type_count[i] = 0;
 

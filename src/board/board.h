@@ -1,7 +1,8 @@
 // board_t: the position record. Besides the square contents it keeps, always up to
 // date (set up by board_init_list, maintained by move_do / move_undo):
 //   - piece_list[c]: king at index 0, then the other non-pawn pieces by falling
-//     PieceOrder (queens, rooks, bishops, knights), ended by 0; pawn_list[c] ended by 0;
+//     PieceOrder (queens, rooks, bishops, knights), ended by 0; pawn_list[c] ended by 0
+//     (every entry past the end is 0, so equal positions are equal byte for byte);
 //     list_index[s] is the index of the man on s in its list, -1 for no man;
 //   - piece/pawn/total/type counts, material_sum (ValuePiece, king excluded),
 //     pawn_file_bits (per colour and file index 4..11, a rank set relative to the colour),

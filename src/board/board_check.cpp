@@ -60,8 +60,12 @@ bool board_verify(const board_t* board, char message[], int size) {
         int pieces = board->piece_count[colour];
         int pawns = board->pawn_count[colour];
         if (pieces < 1 || pieces > 16 || pawns < 0 || pawns > 8) return fail(message, size, "count out of range", colour);
-        if (board->piece_list[colour][pieces] != NoSquare) return fail(message, size, "piece list not ended", colour);
-        if (board->pawn_list[colour][pawns] != NoSquare) return fail(message, size, "pawn list not ended", colour);
+        for (int i = pieces; i < 32; i++) {
+            if (board->piece_list[colour][i] != NoSquare) return fail(message, size, "piece list not ended", i);
+        }
+        for (int i = pawns; i < 16; i++) {
+            if (board->pawn_list[colour][i] != NoSquare) return fail(message, size, "pawn list not ended", i);
+        }
         for (int i = 0; i < pieces; i++) {
             int s = board->piece_list[colour][i];
             if (!square_is_ok(s) || board->list_index[s] != i) return fail(message, size, "piece list entry", i);

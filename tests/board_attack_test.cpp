@@ -1,0 +1,143 @@
+// Attack tables, attacked squares, pins, checkers and the king-area test.
+
+#include <gtest/gtest.h>
+
+#include "board/attack.h"
+#include "board/fen.h"
+#include "support/board_tables.h"
+
+class Attack : public ::testing::Test {
+protected:
+    void SetUp() override { board_tables_init(); }
+    board_t board;
+    void load(const char fen[]) { board_from_fen(&board, fen); }
+};
+
+TEST_F(Attack, Tables) {
+    EXPECT_EQ(DeltaIncLine[32 + 119], 16);
+    EXPECT_EQ(DeltaIncAll[33 + 119], 33);
+    EXPECT_EQ(DeltaIncLine[33 + 119], 0);
+    EXPECT_EQ(DeltaMask[17 + 119], WhitePawnBit | BishopBit | KingBit);
+    EXPECT_EQ(DeltaMask[-15 + 119], BlackPawnBit | BishopBit | KingBit);
+    EXPECT_EQ(DeltaMask[-112 + 119], RookBit);
+    EXPECT_EQ(DeltaMask[14 + 119], KnightBit);
+    EXPECT_EQ(DeltaMask[2 + 119], RookBit);
+    EXPECT_EQ(DeltaMask[1 + 119], RookBit | KingBit);
+    EXPECT_EQ(DeltaMask[3 + 16 + 119], 0);
+    EXPECT_EQ(DeltaIncLine[-119 + 119], -17);
+    EXPECT_EQ(IncMask[15 + 17], BishopBit);
+    EXPECT_EQ(IncMask[-1 + 17], RookBit);
+    EXPECT_EQ(IncMask[0 + 17], 0);
+    EXPECT_EQ(IncMask[33 - 16], 0);  // step 16 + 17 - 17: index of 16 is 33
+    EXPECT_EQ(IncMask[16 + 17], RookBit);
+}
+
+TEST_F(Attack, AttackedSquares) {
+    load("4k3/8/8/3p4/8/5N2/8/R3K3 w - - 0 1");
+    struct { int square, colour; bool attacked; } cases[] = {
+        {E3, Black, false}, {C4, Black, true}, {E4, Black, true}, {D4, Black, false},  // pawn d5 attacks c4, e4
+        {E5, White, true},  {G5, White, true}, {D2, White, true}, {F3, White, false},  // knight f3
+        {A8, White, true},  {H1, White, false},                                         // rook a1, blocked by the king
+        {D1, White, true},  {F2, White, true},  {D7, Black, true}, {E7, Black, true},   // kings
+    };
+    for (auto c : cases) EXPECT_EQ(is_attacked(&board, c.square, c.colour), c.attacked) << c.square;
+}
+
+TEST_F(Attack, LineIsEmpty) {
+    load("4k3/8/8/8/8/2p5/8/R3K3 w - - 0 1");
+    EXPECT_TRUE(line_is_empty(&board, A1, D1));
+    EXPECT_FALSE(line_is_empty(&board, A1, F1));
+    EXPECT_TRUE(line_is_empty(&board, A1, E1));  // adjacent to the end square counts as between only
+    EXPECT_TRUE(line_is_empty(&board, A1, B1));
+    EXPECT_TRUE(line_is_empty(&board, A1, B3));  // knight delta
+    EXPECT_FALSE(line_is_empty(&board, A1, D4));
+    EXPECT_TRUE(line_is_empty(&board, A1, C3));
+}
+
+TEST_F(Attack, Pins) {
+    struct { const char* fen; int square, colour; bool pinned; } cases[] = {
+        {"4r2k/8/8/8/4B3/8/8/4K3 w - - 0 1", E4, White, true},
+        {"4b2k/8/8/8/4B3/8/8/4K3 w - - 0 1", E4, White, false},  // a bishop does not pin along a file
+        {"7k/8/8/b7/8/8/3N4/4K3 w - - 0 1", D2, White, true},
+        {"7k/8/8/r7/8/8/3N4/4K3 w - - 0 1", D2, White, false},   // a rook does not pin along a diagonal
+        {"4q2k/8/8/8/4B3/4P3/8/4K3 w - - 0 1", E4, White, false}, // a second man shields the king
+        {"4R3/8/8/8/4b3/8/8/k3K3 b - - 0 1", E4, White, false},  // the slider behind is not an enemy
+        {"8/8/8/8/8/8/8/K2R2rk b - - 0 1", D1, White, true},     // along a rank
+        {"7q/8/8/8/8/8/1P6/K6k w - - 0 1", B2, White, true},     // along the long diagonal
+        {"q6k/8/8/8/8/8/1P6/K7 w - - 0 1", B2, White, false},    // the king behind does not pin
+    };
+    for (auto c : cases) {
+        load(c.fen);
+        EXPECT_EQ(is_pinned(&board, c.square, c.colour), c.pinned) << c.fen;
+    }
+}
+
+TEST_F(Attack, CheckersInOrder) {
+    load("8/8/8/8/k7/3p4/4K3/8 w - - 0 1");  // a pawn check
+    attack_t attack;
+    attack_set(&attack, &board);
+    EXPECT_EQ(attack.checker_count, 1);
+    EXPECT_EQ(attack.checker_square[0], D3);
+    EXPECT_EQ(attack.checker_inc[0], 0);
+    EXPECT_TRUE(attack_is_ok(&attack));
+
+    load("8/8/8/8/8/2k5/3p4/r3K3 w - - 0 1");  // pawn d2 and rook a1 both check e1
+    attack_set(&attack, &board);
+    ASSERT_EQ(attack.checker_count, 2);
+    EXPECT_EQ(attack.checker_square[0], D2);
+    EXPECT_EQ(attack.checker_inc[0], 0);
+    EXPECT_EQ(attack.checker_square[1], A1);
+    EXPECT_EQ(attack.checker_inc[1], -1);
+    EXPECT_EQ(attack.checker_square[2], 0);
+    EXPECT_EQ(attack.checker_inc[2], 0);
+    EXPECT_TRUE(attack_is_ok(&attack));
+
+    load("4k3/8/8/8/8/8/8/3rK3 w - - 0 1");  // adjacent rook: the step towards it
+    attack_set(&attack, &board);
+    ASSERT_EQ(attack.checker_count, 1);
+    EXPECT_EQ(attack.checker_inc[0], -1);
+    EXPECT_TRUE(board_is_check(&board));
+
+    load("4k3/8/8/8/8/5n2/8/4K3 w - - 0 1");  // knight: step 0
+    attack_set(&attack, &board);
+    ASSERT_EQ(attack.checker_count, 1);
+    EXPECT_EQ(attack.checker_square[0], F3);
+    EXPECT_EQ(attack.checker_inc[0], 0);
+
+    load("4k3/8/8/8/1b6/8/3P4/4K3 w - - 0 1");  // blocked bishop: no check
+    attack_set(&attack, &board);
+    EXPECT_EQ(attack.checker_count, 0);
+    EXPECT_FALSE(board_is_check(&board));
+    EXPECT_TRUE(board_is_legal(&board));
+
+    attack_t bad = {3, {A1, B1, C1}, {0, 0, 0}};
+    EXPECT_FALSE(attack_is_ok(&bad));
+    attack_t bad_inc = {1, {A1, 0, 0}, {2, 0, 0}};
+    EXPECT_FALSE(attack_is_ok(&bad_inc));
+    EXPECT_FALSE(attack_is_ok(nullptr));
+}
+
+TEST_F(Attack, KingArea) {
+    load("7k/8/8/8/8/8/8/K7 w - - 0 1");
+    // Knight: true exactly when one of its moves lands on a board square next to the king.
+    for (int from64 = 0; from64 < 64; from64++) {
+        int from = SquareFrom64[from64];
+        if (board.squares[from] != Empty) continue;
+        bool expected = false;
+        for (const int* inc = KnightInc; *inc != 0; inc++) {
+            int to = from + *inc;
+            if (square_is_ok(to) && distance(to, E4) == 1) expected = true;
+        }
+        EXPECT_EQ(piece_attack_king(&board, WhiteKnight, from, E4), expected) << from;
+    }
+    load("7k/8/8/8/8/8/1P6/K7 w - - 0 1");
+    EXPECT_TRUE(piece_attack_king(&board, BlackRook, A8, F7));   // along rank 8 to within distance 2
+    EXPECT_TRUE(piece_attack_king(&board, BlackBishop, A8, G3));  // e4 on the long diagonal is 2 from g3
+    EXPECT_FALSE(piece_attack_king(&board, BlackBishop, A8, G6)); // the diagonal never passes next to g6
+    EXPECT_FALSE(piece_attack_king(&board, BlackBishop, A3, H3));
+    EXPECT_TRUE(piece_attack_king(&board, BlackQueen, H1, E3));
+    load("7k/8/8/8/8/8/K7/7q w - - 0 1");
+    EXPECT_TRUE(piece_attack_king(&board, BlackQueen, H1, A2));   // along the first rank to c1
+    load("7k/8/8/8/8/8/K7/4N2q w - - 0 1");
+    EXPECT_FALSE(piece_attack_king(&board, BlackQueen, H1, A2));  // the knight on e1 blocks it
+}
