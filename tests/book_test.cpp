@@ -13,43 +13,18 @@
 #include <unistd.h>
 #include <vector>
 
-#include "board/attack.h"
 #include "board/fen.h"
-#include "board/hash.h"
-#include "board/pawn_bit.h"
-#include "board/piece.h"
-#include "board/random.h"
-#include "board/square.h"
-#include "board/vector.h"
-#include "eval/pst.h"
-#include "eval/value.h"
 #include "interface/book.h"
 #include "interface/option.h"
 #include "moves/move.h"
 #include "moves/move_do.h"
+#include "support/board_tables.h"
 #include "support/engine_process.h"
 #include "support/fd_capture.h"
 
 namespace {
 
 const std::string TestBook = std::string(VARN_TEST_DATA) + "/book/book.bin";
-
-void engine_tables_init() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    option_init();
-    square_init();
-    piece_init();
-    pawn_init_bit();
-    value_init();
-    vector_init();
-    attack_init();
-    move_do_init();
-    random_init();
-    hash_init();
-    pst_init();
-}
 
 struct raw_entry_t {
     uint64 key;
@@ -101,7 +76,7 @@ std::string move_text(int move) {
 class Book : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine_tables_init();
+        board_tables_init();
         option_init();
         book_init();
         board_from_fen(start, StartFen);
@@ -394,7 +369,7 @@ TEST(BookTool, ListsEntriesAsPlayedMoves) {
 
 TEST(BookTool, CastlingAndIllegalEntries) {
     board_t board[1];
-    engine_tables_init();
+    board_tables_init();
     board_from_fen(board, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     std::string path = write_book("tool.bin", {{board->position_key, book_word("e1h1"), 12},
                                                {board->position_key, book_word("e1a1"), 2},

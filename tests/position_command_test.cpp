@@ -11,42 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "board/attack.h"
 #include "board/fen.h"
-#include "board/hash.h"
-#include "board/pawn_bit.h"
-#include "board/piece.h"
-#include "board/random.h"
-#include "board/square.h"
-#include "board/vector.h"
-#include "eval/pst.h"
-#include "eval/value.h"
 #include "interface/option.h"
 #include "interface/position_command.h"
 #include "moves/move.h"
 #include "moves/move_do.h"
 #include "moves/move_legal.h"
 #include "search/search.h"
+#include "support/board_tables.h"
 #include "support/engine_process.h"
 
 namespace {
-
-void engine_tables_init() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    option_init();
-    square_init();
-    piece_init();
-    pawn_init_bit();
-    value_init();
-    vector_init();
-    attack_init();
-    move_do_init();
-    random_init();
-    hash_init();
-    pst_init();
-}
 
 // Runs the command on a heap copy of exactly the line's size, so that the address
 // sanitizer reports any read beyond the end of the line.
@@ -81,7 +56,7 @@ uint64 key_after(const std::vector<std::string>& moves) {
 class PositionCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine_tables_init();
+        board_tables_init();
         board_from_fen(&SearchInput.position, StartFen);
     }
 };
