@@ -104,10 +104,10 @@ TEST_F(ThreadsTrans, SharedClustersNeverTearTheDataWord) {
     EXPECT_EQ(mixed.load(), 0);
     EXPECT_TRUE(trans_is_ok(Trans));
     // Every probe and store is counted, also when threads count at once.
-    EXPECT_EQ(Trans->write_count.load(), uint64(ThreadCount) * Rounds);
-    EXPECT_EQ(Trans->read_count.load(), uint64(ThreadCount) * Rounds);
-    EXPECT_LE(Trans->read_hits.load(), Trans->read_count.load());
-    EXPECT_LE(Trans->write_hits.load() + Trans->write_overwrites.load(), Trans->write_count.load());
+    EXPECT_EQ(trans_counts(Trans).write_count, uint64(ThreadCount) * Rounds);
+    EXPECT_EQ(trans_counts(Trans).read_count, uint64(ThreadCount) * Rounds);
+    EXPECT_LE(trans_counts(Trans).read_hits, trans_counts(Trans).read_count);
+    EXPECT_LE(trans_counts(Trans).write_hits + trans_counts(Trans).write_overwrites, trans_counts(Trans).write_count);
 }
 
 // Threads on disjoint clusters of the same table never disturb each other:

@@ -144,8 +144,8 @@ TEST_F(TransTest, MissLeavesOutputsAndNeverReturnsAnotherKey) {
     EXPECT_EQ(depth, 9);
     EXPECT_EQ(bound, 9);
     EXPECT_EQ(value, 9);
-    EXPECT_EQ(Trans->read_count.load(), 3u);
-    EXPECT_EQ(Trans->read_hits.load(), 0u);
+    EXPECT_EQ(trans_counts(Trans).read_count, 3u);
+    EXPECT_EQ(trans_counts(Trans).read_hits, 0u);
 }
 
 // The rules for a store that finds its key, as a table of (old entry, new store, result).
@@ -185,8 +185,8 @@ TEST_F(TransTest, StoreOverPresentKey) {
         EXPECT_EQ(bound, c.bound) << c.what;
         EXPECT_EQ(value, c.value) << c.what;
         EXPECT_EQ(trans_slot_read(entry).date, 1) << c.what;
-        EXPECT_EQ(Trans->write_hits.load(), 1u) << c.what;
-        EXPECT_EQ(Trans->date_fill.load(), 1) << c.what;  // refreshed from date 0 to date 1
+        EXPECT_EQ(trans_counts(Trans).write_hits, 1u) << c.what;
+        EXPECT_EQ(trans_counts(Trans).date_fill, 1) << c.what;  // refreshed from date 0 to date 1
         // Only one slot of the cluster holds the key.
         int holders = 0;
         for (int i = 0; i < TransClusterSize; i++) {
@@ -277,34 +277,34 @@ TEST_F(TransTest, StatisticsAndFillReport) {
     trans_inc_date(Trans);  // a search begins: date 1
     const int fresh = 1000;
     for (int i = 0; i < fresh; i++) trans_store(Trans, uint64(i) * 7919 + 1, 0, 3, BoundExact, 0);
-    EXPECT_EQ(Trans->write_count.load(), uint64(fresh));
-    EXPECT_EQ(Trans->write_hits.load(), 0u);
-    EXPECT_EQ(Trans->date_fill.load(), fresh);
-    EXPECT_EQ(Trans->write_overwrites.load(), 0u);
+    EXPECT_EQ(trans_counts(Trans).write_count, uint64(fresh));
+    EXPECT_EQ(trans_counts(Trans).write_hits, 0u);
+    EXPECT_EQ(trans_counts(Trans).date_fill, fresh);
+    EXPECT_EQ(trans_counts(Trans).write_overwrites, 0u);
     // Re-storing the same keys at the same date refreshes nothing new.
     for (int i = 0; i < 10; i++) trans_store(Trans, uint64(i) * 7919 + 1, 0, 4, BoundExact, 0);
-    EXPECT_EQ(Trans->write_hits.load(), 10u);
-    EXPECT_EQ(Trans->date_fill.load(), fresh);
+    EXPECT_EQ(trans_counts(Trans).write_hits, 10u);
+    EXPECT_EQ(trans_counts(Trans).date_fill, fresh);
     // 1000 of 262147 slots: 3.81 per mille.
     EXPECT_EQ(hashfull_line(Trans), "info hashfull 4\n");
 
     // An eviction of a current-date entry counts as an overwrite, not as fill.
     const uint64 index = 123456;
     for (int i = 0; i < 5; i++) trans_store(Trans, cluster_key(index, uint64(i + 1)), 0, 2, BoundExact, 0);
-    EXPECT_EQ(Trans->write_overwrites.load(), 1u);
+    EXPECT_EQ(trans_counts(Trans).write_overwrites, 1u);
 
     trans_inc_date(Trans);
     EXPECT_EQ(Trans->date, 2);
-    EXPECT_EQ(Trans->date_fill.load(), 0);
-    EXPECT_EQ(Trans->write_count.load(), 0u);
-    EXPECT_EQ(Trans->write_hits.load(), 0u);
-    EXPECT_EQ(Trans->write_overwrites.load(), 0u);
-    EXPECT_EQ(Trans->read_count.load(), 0u);
+    EXPECT_EQ(trans_counts(Trans).date_fill, 0);
+    EXPECT_EQ(trans_counts(Trans).write_count, 0u);
+    EXPECT_EQ(trans_counts(Trans).write_hits, 0u);
+    EXPECT_EQ(trans_counts(Trans).write_overwrites, 0u);
+    EXPECT_EQ(trans_counts(Trans).read_count, 0u);
     EXPECT_EQ(hashfull_line(Trans), "info hashfull 0\n");
     // An old entry refreshed by a hit counts as touched by this search.
     trans_store(Trans, 1, 0, 5, BoundExact, 0);
-    EXPECT_EQ(Trans->write_hits.load(), 1u);
-    EXPECT_EQ(Trans->date_fill.load(), 1);
+    EXPECT_EQ(trans_counts(Trans).write_hits, 1u);
+    EXPECT_EQ(trans_counts(Trans).date_fill, 1);
 }
 
 TEST_F(TransTest, DatesWrapAndLagsFollow) {

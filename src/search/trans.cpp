@@ -23,9 +23,18 @@ static inline int data_date(uint64 data) { return int((data >> 24) & 15); }
 static inline int data_bound(uint64 data) { return int((data >> 28) & 3); }
 static inline int data_value(uint64 data) { return int(sint16(uint16(data >> 32))); }
 
-// Statistics: a relaxed atomic increment, exact under concurrency. (A separate
-// relaxed load and store would be race-free too, but loses most increments when
-// many threads count at once.)
+// The calling thread's stripe of the statistics, given out in order of first use.
+// Counting in one shared place would make every probe of every thread write the
+// same cache line (several times slower with four threads, see bench_trans).
+static std::atomic<int> NextStripe{0};
+static thread_local int Stripe = -1;
+
+static inline trans_counters_t* my_stripe(trans* trans) {
+    if (Stripe < 0) Stripe = NextStripe.fetch_add(1, std::memory_order_relaxed) % TransStripeCount;
+    return &trans->stripes[Stripe];
+}
+
+// A relaxed atomic increment: exact, also when two threads share a stripe.
 template <typename T>
 static inline void counter_inc(std::atomic<T>* counter) {
     counter->fetch_add(1, std::memory_order_relaxed);
@@ -35,12 +44,14 @@ static void set_date(trans* trans, int date) {
     ASSERT(date >= 0 && date < TransDateCount);
     trans->date = date;
     for (int d = 0; d < TransDateCount; d++) trans->date_lag[d] = (date - d + TransDateCount) % TransDateCount;
-    trans->date_fill.store(0, std::memory_order_relaxed);
-    trans->read_count.store(0, std::memory_order_relaxed);
-    trans->read_hits.store(0, std::memory_order_relaxed);
-    trans->write_count.store(0, std::memory_order_relaxed);
-    trans->write_hits.store(0, std::memory_order_relaxed);
-    trans->write_overwrites.store(0, std::memory_order_relaxed);
+    for (trans_counters_t& stripe : trans->stripes) {
+        stripe.date_fill.store(0, std::memory_order_relaxed);
+        stripe.read_count.store(0, std::memory_order_relaxed);
+        stripe.read_hits.store(0, std::memory_order_relaxed);
+        stripe.write_count.store(0, std::memory_order_relaxed);
+        stripe.write_hits.store(0, std::memory_order_relaxed);
+        stripe.write_overwrites.store(0, std::memory_order_relaxed);
+    }
 }
 
 void trans_init(trans* trans) {
@@ -96,13 +107,14 @@ void trans_inc_date(trans* trans) { set_date(trans, (trans->date + 1) % TransDat
 bool trans_retrieve(trans* trans, entry_t** entry, uint64 key, int* move, int* depth, int* bound,
                     int* value) {
     ASSERT(trans_is_ok(trans));
-    counter_inc(&trans->read_count);
+    trans_counters_t* counters = my_stripe(trans);
+    counter_inc(&counters->read_count);
     entry_t* cluster = trans->table + (key & trans->index_mask);
     for (int i = 0; i < TransClusterSize; i++) {
         entry_t* slot = cluster + i;
         if (slot->key.load(std::memory_order_relaxed) != key) continue;
         uint64 data = slot->data.load(std::memory_order_relaxed);
-        counter_inc(&trans->read_hits);
+        counter_inc(&counters->read_hits);
         *entry = slot;
         *move = data_move(data);
         *depth = data_depth(data);
@@ -118,7 +130,8 @@ void trans_store(trans* trans, uint64 key, int move, int depth, int bound, int v
     ASSERT(depth >= -127 && depth <= 63);
     ASSERT(bound >= BoundNone && bound <= BoundExact);
     ASSERT(value >= -32768 && value <= 32767);
-    counter_inc(&trans->write_count);
+    trans_counters_t* counters = my_stripe(trans);
+    counter_inc(&counters->write_count);
     const int date = trans->date;
     entry_t* cluster = trans->table + (key & trans->index_mask);
 
@@ -127,8 +140,8 @@ void trans_store(trans* trans, uint64 key, int move, int depth, int bound, int v
         entry_t* slot = cluster + i;
         if (slot->key.load(std::memory_order_relaxed) != key) continue;
         uint64 old = slot->data.load(std::memory_order_relaxed);
-        counter_inc(&trans->write_hits);
-        if (data_date(old) != date) counter_inc(&trans->date_fill);
+        counter_inc(&counters->write_hits);
+        if (data_date(old) != date) counter_inc(&counters->date_fill);
         uint64 data;
         if (data_depth(old) > depth) {
             // A deeper result stays; only a missing move is filled in.
@@ -158,17 +171,30 @@ void trans_store(trans* trans, uint64 key, int move, int depth, int bound, int v
         }
     }
     if (victim_date == date) {
-        counter_inc(&trans->write_overwrites);
+        counter_inc(&counters->write_overwrites);
     } else {
-        counter_inc(&trans->date_fill);
+        counter_inc(&counters->date_fill);
     }
     victim->key.store(key, std::memory_order_relaxed);
     victim->data.store(data_pack(move, depth, date, bound, value), std::memory_order_relaxed);
 }
 
+trans_counts_t trans_counts(const trans* trans) {
+    trans_counts_t counts = {0, 0, 0, 0, 0, 0};
+    for (const trans_counters_t& stripe : trans->stripes) {
+        counts.date_fill += stripe.date_fill.load(std::memory_order_relaxed);
+        counts.read_count += stripe.read_count.load(std::memory_order_relaxed);
+        counts.read_hits += stripe.read_hits.load(std::memory_order_relaxed);
+        counts.write_count += stripe.write_count.load(std::memory_order_relaxed);
+        counts.write_hits += stripe.write_hits.load(std::memory_order_relaxed);
+        counts.write_overwrites += stripe.write_overwrites.load(std::memory_order_relaxed);
+    }
+    return counts;
+}
+
 void trans_stats(const trans* trans) {
     ASSERT(trans_is_ok(trans));
-    double full = double(trans->date_fill.load(std::memory_order_relaxed)) / double(trans->entry_count) * 1000.0;
+    double full = double(trans_counts(trans).date_fill) / double(trans->entry_count) * 1000.0;
     send("info hashfull %.0f", full);
 }
 

@@ -17,8 +17,8 @@
 // bound and value always come from one store (they share a word). Callers must
 // treat the move as untrusted (check pseudo-legality and legality before
 // playing it) and accept that a score may belong to another position. The
-// statistics counters are relaxed atomic increments; date_fill is only as exact
-// as the race on a slot allows (two threads may both count the same slot).
+// statistics are relaxed atomic increments in a per-thread stripe; date_fill is
+// only as exact as the race on a slot allows (two threads may count one slot).
 //
 // Sizing, clearing, freeing and dating (trans_alloc, trans_clear, trans_free,
 // trans_inc_date) must only run while no search thread is searching.
@@ -48,18 +48,33 @@ struct entry_t {
 static_assert(sizeof(entry_t) == 16, "a table slot must stay 16 bytes");
 static_assert(std::atomic<uint64>::is_always_lock_free, "slot words must be lock-free atomics");
 
+// The statistics, one copy per stripe. Each thread counts in its own stripe (its
+// own cache line), so that counting costs no traffic between processors; the
+// figures of the table are the sums over the stripes (trans_counts).
+struct alignas(64) trans_counters_t {
+    std::atomic<sint64> date_fill;  // slots stamped with the current date since it was set
+    std::atomic<uint64> read_count;         // probes
+    std::atomic<uint64> read_hits;          // probes that found their key
+    std::atomic<uint64> write_count;        // stores
+    std::atomic<uint64> write_hits;         // stores that found their key
+    std::atomic<uint64> write_overwrites;   // stores that evicted an entry of the current date
+};
+
+constexpr int TransStripeCount = 16;  // one per search thread
+
 struct trans {
     entry_t* table;           // entry_count slots, or null when no table is allocated
     uint32 entry_count;       // a power of two plus 3 (the last cluster runs past the mask)
     uint32 index_mask;        // the power of two minus 1
     int date;                 // current date, 0..15
     int date_lag[TransDateCount];  // date_lag[d] = (date - d) mod 16
-    std::atomic<int> date_fill;    // slots stamped with the current date since it was set
-    std::atomic<uint64> read_count;
-    std::atomic<uint64> read_hits;
-    std::atomic<uint64> write_count;
-    std::atomic<uint64> write_hits;
-    std::atomic<uint64> write_overwrites;  // stores that evicted an entry of the current date
+    trans_counters_t stripes[TransStripeCount];
+};
+
+// The statistics of the current date, summed over the stripes.
+struct trans_counts_t {
+    sint64 date_fill;
+    uint64 read_count, read_hits, write_count, write_hits, write_overwrites;
 };
 
 extern trans Trans[1];
@@ -79,6 +94,7 @@ bool trans_retrieve(trans* trans, entry_t** entry, uint64 key, int* move, int* d
 void trans_store(trans* trans, uint64 key, int move, int depth, int bound, int value);
 
 void trans_stats(const trans* trans);  // sends "info hashfull N" (per mille touched this date)
+trans_counts_t trans_counts(const trans* trans);
 bool trans_is_ok(const trans* trans);
 
 // The number of slots trans_alloc makes for a "Hash" value in MiB (also out of range).
