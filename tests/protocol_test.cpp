@@ -47,8 +47,8 @@ const std::vector<std::string> DefaultOptionLines = {
     "option name Number of Threads type spin default 1 min 1 max 16",
 };
 
-// An engine started and past its start-up notices: the banner and, when the bitbase
-// library is not found, its one-line notice.
+// An engine started and past its start-up lines: the banner and the notice that the
+// bitbase library was not found at its built-in path.
 class Engine : public testing::Test {
   protected:
     engine_process_t engine;
@@ -59,6 +59,10 @@ class Engine : public testing::Test {
         ASSERT_TRUE(process_read_line(&engine, &banner));
         EXPECT_EQ(banner.rfind("Varn 1.4.1SE", 0), 0u) << banner;
         ASSERT_TRUE(process_read_line(&engine, &banner));  // second banner line: free text
+        // The built-in bitbase path does not exist here, so the engine says it goes on without.
+        std::string notice;
+        ASSERT_TRUE(process_read_line(&engine, &notice));
+        EXPECT_EQ(notice, "EgbbProbe not Loaded!");
     }
     void TearDown() override { process_stop(&engine); }
 
@@ -76,12 +80,11 @@ class Engine : public testing::Test {
         return options;
     }
 
-    // The next line after the start-up notices, as an answer to "isready".
+    // Whatever the engine wrote before answering "isready".
     std::vector<std::string> lines_before_readyok() {
         send("isready");
         std::vector<std::string> lines;
         EXPECT_TRUE(process_read_until(&engine, "readyok", &lines));
-        lines.erase(std::remove(lines.begin(), lines.end(), "EgbbProbe not Loaded!"), lines.end());
         return lines;
     }
 };
@@ -92,7 +95,6 @@ TEST_F(Engine, UciIdentifiesAndListsEveryOptionInOrder) {
     send("uci");
     std::vector<std::string> lines;
     ASSERT_TRUE(process_read_until(&engine, "uciok", &lines));
-    lines.erase(std::remove(lines.begin(), lines.end(), "EgbbProbe not Loaded!"), lines.end());
     ASSERT_EQ(lines.size(), DefaultOptionLines.size() + 2);
     EXPECT_EQ(lines[0], "id name Varn 1.4.1SE");
     EXPECT_EQ(lines[1].rfind("id author ", 0), 0u) << lines[1];

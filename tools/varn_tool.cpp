@@ -11,6 +11,7 @@ static const tool_command_t Commands[] = {
     {"divide", tool_divide, "divide [--check] DEPTH FEN [MOVE...]  leaf count per legal move, then the total"},
     {"key", tool_key, "key FEN [MOVE...]                     position key (Polyglot book key) in hex"},
     {"fen", tool_fen, "fen FEN [MOVE...]                     FEN after the moves"},
+    {"probe", tool_probe, "probe [--path DIR/] FEN [MOVE...]   bitbase answer for the position (99999: none)"},
     {"book", tool_book, "book FILE FEN [MOVE...]               the book's entries for the position: move weight"},
     {nullptr, nullptr, nullptr},
 };

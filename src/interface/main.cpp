@@ -10,6 +10,7 @@
 #include "board/random.h"
 #include "board/square.h"
 #include "board/vector.h"
+#include "eval/egbb.h"
 #include "eval/value.h"
 #include "interface/book.h"
 #include "interface/option.h"
@@ -45,7 +46,9 @@ int main() {
     trans_init(Trans);
     // 13. No book open yet.
     book_init();
-    // 14. [egbb] LoadEgbbLibrary("c:/egbb/", 16777216); "EgbbProbe not Loaded!" when it fails.
+    // 14. The bitbase library from the built-in path with a 16 MiB cache (the options'
+    //     defaults, not the options): "EgbbProbe not Loaded!" when it fails.
+    egbb_load("c:/egbb/", 16777216);
 
     // 15. The command loop never returns.
     loop();

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "board/fen.h"
+#include "eval/egbb.h"
 #include "interface/book.h"
 #include "interface/option.h"
 #include "interface/position_command.h"
@@ -72,7 +73,10 @@ void parse_setoption(char string[]) {
         value += 6;
         option_set(name, value);
 
-        // [egbb] reload the bitbase library when its path or cache size changed.
+        // The bitbase library is reloaded whenever its path or cache size is set.
+        if (my_string_equal(name, "Bitbases Path") || my_string_equal(name, "Bitbases Cache Size")) {
+            egbb_parameter();
+        }
 
         if (engine_initialised) {
             if (my_string_equal(name, "Hash") && option_get_int("Hash") >= 4) {
