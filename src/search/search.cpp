@@ -2,9 +2,19 @@
 
 #include "search/search.h"
 
+#include <type_traits>
+
 #include "interface/protocol.h"
 #include "moves/move.h"
+#include "moves/move_do.h"
 #include "search/trans.h"
+
+// The records the search keeps in its frames must not need destructors: the abort
+// leaves those frames by longjmp, which runs none.
+static_assert(std::is_trivially_destructible<board_t>::value, "board_t must be a plain record");
+static_assert(std::is_trivially_destructible<list_t>::value, "list_t must be a plain record");
+static_assert(std::is_trivially_destructible<undo_t>::value, "undo_t must be a plain record");
+static_assert(std::is_trivially_destructible<search_line_t>::value, "search_line_t must be a plain record");
 
 search_request_t SearchInput;
 search_control_t SearchInfo[ThreadMax];

@@ -18,6 +18,9 @@
 // hold an object with a non-trivial destructor, a lock or heap memory: they use
 // plain records on the stack only. search_update_best never polls while it holds
 // CriticalSection. Locals of search_smp changed after setjmp must be volatile.
+//
+// Polling: the node and quiescence searches decrement poll_countdown once per node
+// and, when it reaches 0, set it back to poll_period and call search_check.
 #pragma once
 
 #include <atomic>
