@@ -22,8 +22,6 @@ search_thread_t SearchCurrent[ThreadMax];
 search_line_t SearchBest[ThreadMax][MultiPVMax];
 root_progress_t SearchRoot[ThreadMax];
 
-int NumberThreads = 1;
-
 bool depth_is_ok(int depth) { return depth >= DepthLowest && depth <= DepthHighest; }
 
 bool height_is_ok(int height) { return height >= 0 && height < HeightMax; }

@@ -30,6 +30,7 @@
 #include "interface/util.h"
 #include "moves/list.h"
 #include "moves/pv.h"
+#include "search/threads.h"
 
 constexpr int ThreadMax = 16;    // "Number of Threads" is at most 16
 constexpr int MultiPVMax = 10;   // "MultiPV" is at most 10
@@ -106,9 +107,6 @@ extern search_control_t SearchInfo[ThreadMax];
 extern search_thread_t SearchCurrent[ThreadMax];
 extern search_line_t SearchBest[ThreadMax][MultiPVMax];
 extern root_progress_t SearchRoot[ThreadMax];
-
-// The number of search threads including the main thread (1..16).
-extern int NumberThreads;
 
 inline void search_flag_set(std::atomic<bool>* flag, bool value) { flag->store(value, std::memory_order_release); }
 inline bool search_flag_get(const std::atomic<bool>* flag) { return flag->load(std::memory_order_acquire); }
