@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 #include "interface/book.h"
 #include "interface/option.h"
@@ -41,7 +42,7 @@ TEST(BookProtocol, EverySetoptionReopensTheBook) {
     option_init();
     trans_init(Trans);
     book_init();
-    const std::string path = testing::TempDir() + "varn_book_protocol.bin";
+    const std::string path = testing::TempDir() + "varn_book_protocol_" + std::to_string(getpid()) + ".bin";
     write_entries(path, 1);
 
     fd_capture_t input, output;

@@ -50,10 +50,21 @@ std::string entry_bytes(const raw_entry_t& entry) {
     return bytes;
 }
 
-std::string temp_path(const char name[]) { return testing::TempDir() + "varn_book_test_" + name; }
+// Per process, so that builds running the suite at the same time never share a file.
+std::string temp_path(const char name[]) {
+    return testing::TempDir() + "varn_book_test_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::vector<std::string> CreatedFiles;  // removed at the end of each test
+
+void remove_created_files() {
+    for (const std::string& path : CreatedFiles) remove(path.c_str());
+    CreatedFiles.clear();
+}
 
 std::string write_file(const char name[], const std::string& bytes) {
     std::string path = temp_path(name);
+    CreatedFiles.push_back(path);
     FILE* file = fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr);
     fwrite(bytes.data(), 1, bytes.size(), file);
@@ -81,7 +92,10 @@ protected:
         book_init();
         board_from_fen(start, StartFen);
     }
-    void TearDown() override { book_close(); }
+    void TearDown() override {
+        book_close();
+        remove_created_files();
+    }
 
     // The moves book_choices lists for the position, as "move weight" texts.
     std::vector<std::string> choices(board_t* board) {
@@ -377,6 +391,7 @@ TEST(BookTool, CastlingAndIllegalEntries) {
     process_result_t result = process_run(VARN_TOOL_BINARY, {"book", path, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "e1g1 12\ne1c1 2\ne2e4 1 illegal\n");
+    remove_created_files();
 }
 
 }  // namespace
