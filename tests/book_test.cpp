@@ -373,6 +373,8 @@ TEST(BookTool, ListsEntriesAsPlayedMoves) {
         {{"book", TestBook, "startpos", "e2e4"}, "c7c5 93\nc7c6 1\ne7e6 1\n", 0},
         {{"book", TestBook, "8/8/8/8/8/8/k7/4K3 w - - 0 1"}, "", 0},
         {{"book", temp_path("absent.bin"), "startpos"}, "", 2},
+        {{"book", TestBook}, "", 2},                        // no position
+        {{"book", TestBook, "startpos", "e2e5"}, "", 2},    // not a legal move
     };
     for (const auto& c : cases) {
         process_result_t result = process_run(VARN_TOOL_BINARY, c.args);

@@ -314,6 +314,12 @@ TEST_F(TransTest, DatesWrapAndLagsFollow) {
         EXPECT_TRUE(trans_is_ok(Trans));
         for (int d = 0; d < 16; d++) EXPECT_EQ(Trans->date_lag[d], ((step % 16) - d + 16) % 16);
     }
+    // The invariant check sees a lag table that does not match the date.
+    Trans->date_lag[5] = (Trans->date_lag[5] + 1) % 16;
+    EXPECT_FALSE(trans_is_ok(Trans));
+    trans_inc_date(Trans);  // recomputes the lags
+    EXPECT_TRUE(trans_is_ok(Trans));
+
     trans_store(Trans, 42, 0x0101, 3, BoundExact, 1);
     trans_clear(Trans);
     EXPECT_EQ(Trans->date, 0);
