@@ -378,8 +378,8 @@ TEST(BookTool, ListsEntriesAsPlayedMoves) {
     };
     for (const auto& c : cases) {
         process_result_t result = process_run(VARN_TOOL_BINARY, c.args);
-        EXPECT_EQ(result.status, c.status) << c.args[2];
-        EXPECT_EQ(result.out, c.out) << c.args[2];
+        EXPECT_EQ(result.status, c.status) << c.args.back();
+        EXPECT_EQ(result.out, c.out) << c.args.back();
     }
 }
 
