@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <map>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -127,6 +128,44 @@ TEST_F(Book, TestBookStartPosition) {
     EXPECT_EQ(seen.size(), 6u);
     EXPECT_NEAR(seen["d2d4"], draws * 171 / 278, 120);
     EXPECT_NEAR(seen["e2e4"], draws * 95 / 278, 120);
+}
+
+// Walks the book from the start position along its own moves. The test book was
+// made from games that start there, so every one of its entries must be reached
+// through some position's key, and each must decode to a legal move (castling
+// entries included). This checks keys, lookup and decoding against the real format.
+struct book_walk_t {
+    std::set<uint64> keys_seen;
+    int entries = 0;
+    int illegal = 0;
+    int castles = 0;
+};
+
+void walk_book(board_t* board, book_walk_t* walk) {
+    if (!walk->keys_seen.insert(board->position_key).second) return;
+    book_choice_t list[64];
+    int count = book_choices(board, list, 64);
+    for (int i = 0; i < count; i++) {
+        walk->entries++;
+        if (list[i].move == NoMove) {
+            walk->illegal++;
+            continue;
+        }
+        walk->castles += move_is_castle(list[i].move);
+        undo_t undo;
+        move_do(board, list[i].move, &undo);
+        walk_book(board, walk);
+        move_undo(board, list[i].move, &undo);
+    }
+}
+
+TEST_F(Book, TestBookIsReachableFromTheStartAndDecodesLegally) {
+    book_open(TestBook.c_str());
+    book_walk_t walk;
+    walk_book(start, &walk);
+    EXPECT_EQ(walk.entries, 4070);
+    EXPECT_EQ(walk.illegal, 0);
+    EXPECT_EQ(walk.castles, 118 + 7 + 80 + 10);  // the entries written e1h1, e1a1, e8h8, e8a8
 }
 
 TEST_F(Book, MissingFileMeansNoBookWithoutMessage) {
