@@ -1,5 +1,5 @@
 // The "position" command: parse_position on the engine's root board (in process,
-// where the board, its key stack and the repetition test can be inspected), and
+// where the board, its key stack and the repetition test can be examined), and
 // the real engine binary for the fatal FEN errors and for staying responsive
 // after bad move lists. (The protocol has no command that prints the position, so
 // the position itself is checked in process; over the pipe the tests check that

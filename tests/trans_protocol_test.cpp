@@ -1,5 +1,5 @@
 // The table's life through the real command executor (fed through standard input
-// in process, so the table itself can be inspected): sizing at the deferred
+// in process, so the table itself can be examined): sizing at the deferred
 // initialisation, rebuilding on "setoption" of "Hash", clearing on "ucinewgame".
 // The command loop's state lives for the whole process, so this is one sequence.
 

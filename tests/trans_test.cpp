@@ -199,12 +199,12 @@ TEST_F(TransTest, StoreOverPresentKey) {
 // With the four slots of a cluster full, the fifth key evicts the slot of highest
 // (lag * 256 - depth) * 4 - bound, the first of equal scores.
 TEST_F(TransTest, ReplacementChoosesVictim) {
-    struct slot_spec_t {
+    struct slot_setup_t {
         int depth, bound, age;  // age: how many dates before the current one it was stored
     };
     struct victim_case_t {
         const char* what;
-        slot_spec_t slots[4];
+        slot_setup_t slots[4];
         int victim;
     } cases[] = {
         {"shallowest", {{5, BoundExact, 0}, {2, BoundExact, 0}, {9, BoundExact, 0}, {3, BoundExact, 0}}, 1},
