@@ -43,5 +43,9 @@ test-asan: asan
 test-tsan: tsan
 	cd $(TSAN) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L threads
 
+# Every suite position to every depth it lists (minutes, not part of "make test").
+perft-full: release
+	./tools/perft-full.sh $(RELEASE)/varn-tool tests/data/perft.epd
+
 clean:
 	rm -rf build

@@ -81,6 +81,31 @@ bool pseudo_is_legal(int move, board_t* board) {
     return DeltaIncLine[king - to + DeltaOffset] == DeltaIncLine[king - from + DeltaOffset];
 }
 
+// The squares of my men pinned to my king, found once for the position: for each
+// enemy slider on a line with my king, the one man of mine between them, if alone.
+static int pinned_squares(const board_t* board, int me, int pinned[]) {
+    int king = king_square(board, me);
+    int opp = colour_opp(me);
+    int count = 0;
+    for (const int* ptr = board->piece_list[opp] + 1; *ptr != NoSquare; ptr++) {
+        int from = *ptr;
+        int piece = board->squares[from];
+        if ((piece & QueenFlags) == 0) continue;
+        if ((piece & DeltaMask[king - from + DeltaOffset]) == 0) continue;
+        int inc = DeltaIncLine[from - king + DeltaOffset];  // from the king towards the slider
+        int sq = king + inc;
+        while (board->squares[sq] == Empty) sq += inc;
+        if (sq == from || !piece_is_colour(board->squares[sq], me)) continue;
+        int shield = sq;
+        sq += inc;
+        while (board->squares[sq] == Empty) sq += inc;
+        if (sq == from) pinned[count++] = shield;
+    }
+    return count;
+}
+
+// Not in check: the pseudo-legal moves filtered exactly as pseudo_is_legal would,
+// with the pins found once instead of once per move.
 void gen_legal_moves(list_t* list, board_t* board) {
     attack_t attack;
     attack_set(&attack, board);
@@ -89,7 +114,32 @@ void gen_legal_moves(list_t* list, board_t* board) {
         return;
     }
     gen_moves(list, board);
-    list_filter(list, board, &pseudo_is_legal, true);
+
+    int me = board->side_to_move;
+    int opp = colour_opp(me);
+    int king = king_square(board, me);
+    int pinned[8];
+    int pinned_count = pinned_squares(board, me, pinned);
+    int kept = 0;
+    for (int i = 0; i < list->count; i++) {
+        int move = list->moves[i];
+        int from = move_from(move);
+        bool legal;
+        if (from == king) {
+            legal = !is_attacked(board, move_to(move), opp);
+        } else if (move_is_en_passant(move)) {
+            legal = pseudo_is_legal(move, board);
+        } else {
+            legal = true;
+            for (int p = 0; p < pinned_count; p++) {
+                if (pinned[p] == from) {
+                    legal = DeltaIncLine[king - move_to(move) + DeltaOffset] == DeltaIncLine[king - from + DeltaOffset];
+                }
+            }
+        }
+        if (legal) list->moves[kept++] = list->moves[i];
+    }
+    list->count = kept;
 }
 
 bool board_is_mate(const board_t* board) {

@@ -1,0 +1,65 @@
+// Static exchange evaluation on a table of positions.
+
+#include <gtest/gtest.h>
+
+#include "board/fen.h"
+#include "moves/move.h"
+#include "search/see.h"
+#include "support/board_tables.h"
+
+class See : public ::testing::Test {
+protected:
+    void SetUp() override { board_tables_init(); }
+};
+
+TEST_F(See, MoveTable) {
+    struct {
+        const char* fen;
+        const char* move;
+        int value;
+    } cases[] = {
+        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4d5", 100},        // undefended pawn
+        {"4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1", "d1d5", 1000},        // undefended queen
+        {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", -900},      // queen takes a defended pawn
+        {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 225},      // pawn takes a pawn-defended knight
+        {"3rk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 100},      // the rook battery wins the pawn
+        {"3rk3/8/8/3p4/8/8/3R4/4K3 w - - 0 1", "d2d5", -400},      // a lone rook loses itself
+        {"4k3/8/4p3/3p4/2P5/1B6/8/4K3 w - - 0 1", "c4d5", 100},    // the bishop behind the pawn joins
+        {"4k3/8/4p3/3p4/2P5/8/8/4K3 w - - 0 1", "c4d5", 0},
+        {"4k3/2p5/8/3pP3/8/8/8/3RK3 w - d6 0 1", "e5d6", 100},     // en passant, rook behind the taken pawn
+        {"4k3/2p5/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0},
+        {"4k3/8/2p5/8/8/2N5/8/4K3 w - - 0 1", "c3d5", -325},       // quiet move onto a pawn-guarded square
+        {"4k3/8/8/8/8/2N5/8/4K3 w - - 0 1", "c3d5", 0},
+        {"4k3/8/8/8/8/2p5/3p4/4K3 w - - 0 1", "e1d2", 100 - 10000}, // the king takes a defended pawn
+        {"4Nr1k/3P4/8/8/8/8/8/4K3 b - - 0 1", "f8e8", 325 - 1400},  // the pawn recaptures and promotes
+        {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8q", 500 + 900},   // capture-promotion, undefended
+        {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", 900 - 1000},  // the rook takes the new queen
+        {"4k3/8/8/3r4/8/8/8/3Q3K b - - 0 1", "d5d1", 1000},        // Black's point of view
+        {"4k3/8/8/3r4/8/8/8/3QK3 b - - 0 1", "d5d1", 500},         // the king recaptures
+    };
+    for (const auto& c : cases) {
+        board_t board;
+        board_from_fen(&board, c.fen);
+        int move = move_from_string(c.move, &board);
+        ASSERT_NE(move, NoMove) << c.move;
+        EXPECT_EQ(see_move(move, &board), c.value) << c.fen << " " << c.move;
+    }
+}
+
+TEST_F(See, SquareTable) {
+    struct {
+        const char* fen;
+        int square, colour, value;
+    } cases[] = {
+        {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", D5, White, 225},
+        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", E4, Black, 100},     // Black's pawn takes for free
+        {"4k3/8/8/3n4/8/8/8/4K3 w - - 0 1", D5, White, 0},         // no attacker
+        {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", D5, White, 0},      // starting would lose
+        {"3rk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", D5, White, 100},
+    };
+    for (const auto& c : cases) {
+        board_t board;
+        board_from_fen(&board, c.fen);
+        EXPECT_EQ(see_square(&board, c.square, c.colour), c.value) << c.fen;
+    }
+}

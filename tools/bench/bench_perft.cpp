@@ -1,0 +1,108 @@
+// Perft speed, single thread: leaves per second of the start position to depth 6 and
+// of the second suite position to depth 5, with make/unmake at every node and with
+// the last ply counted from the length of the legal move list. When Debian's
+// stockfish is installed, its "go perft 6" from the start position is timed in the
+// same run (it counts the last ply from its move list too) and the ratio printed.
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "board/attack.h"
+#include "board/fen.h"
+#include "board/hash.h"
+#include "board/pawn_bit.h"
+#include "board/piece.h"
+#include "board/random.h"
+#include "board/square.h"
+#include "board/vector.h"
+#include "eval/pst.h"
+#include "eval/value.h"
+#include "interface/option.h"
+#include "interface/util.h"
+#include "moves/move_do.h"
+#include "moves/perft.h"
+
+static void tables_init() {
+    option_init();
+    square_init();
+    piece_init();
+    pawn_init_bit();
+    value_init();
+    vector_init();
+    attack_init();
+    move_do_init();
+    random_init();
+    hash_init();
+    pst_init();
+}
+
+struct bench_case_t {
+    const char* name;
+    const char* fen;
+    int depth;
+};
+
+static board_t BenchBoard;
+
+// Runs one count and prints it; returns leaves per second.
+static double bench_run(const bench_case_t* c, bool bulk) {
+    board_from_fen(&BenchBoard, c->fen);
+    double start = now_real();
+    uint64 leaves = bulk ? perft_bulk(&BenchBoard, c->depth) : perft(&BenchBoard, c->depth);
+    double seconds = now_real() - start;
+    double rate = seconds > 0 ? double(leaves) / seconds : 0.0;
+    printf("%-10s depth %d %-22s %12" PRIu64 " leaves %7.3f s %8.1f M leaves/s\n", c->name, c->depth,
+           bulk ? "(last ply counted)" : "(make/unmake all)", leaves, seconds, rate / 1e6);
+    return rate;
+}
+
+// Times stockfish's "go perft DEPTH" from the start position; 0 when it is not installed.
+static double stockfish_rate(int depth, uint64 expected) {
+    const char* paths[] = {"/usr/games/stockfish", "/usr/bin/stockfish", nullptr};
+    const char* path = nullptr;
+    for (const char** p = paths; *p != nullptr; p++) {
+        if (access(*p, X_OK) == 0) path = *p;
+    }
+    if (path == nullptr) {
+        printf("stockfish  not installed (apt-get install stockfish) - no ratio\n");
+        return 0.0;
+    }
+    char command[256];
+    snprintf(command, sizeof(command), "printf 'position startpos\\ngo perft %d\\nquit\\n' | %s", depth, path);
+    double start = now_real();
+    FILE* pipe = popen(command, "r");
+    if (pipe == nullptr) return 0.0;
+    char line[256];
+    uint64 nodes = 0;
+    while (fgets(line, sizeof(line), pipe) != nullptr) {
+        if (strncmp(line, "Nodes searched: ", 16) == 0) nodes = strtoull(line + 16, nullptr, 10);
+    }
+    pclose(pipe);
+    double seconds = now_real() - start;
+    double rate = seconds > 0 ? double(nodes) / seconds : 0.0;
+    printf("stockfish  depth %d %-22s %12" PRIu64 " leaves %7.3f s %8.1f M leaves/s (process start included)%s\n", depth,
+           "(last ply counted)", nodes, seconds, rate / 1e6, nodes == expected ? "" : " COUNT MISMATCH");
+    return rate;
+}
+
+int main() {
+    tables_init();
+    const bench_case_t cases[] = {
+        {"startpos", StartFen, 6},
+        {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5},
+    };
+    double start_bulk = 0.0;
+    for (const bench_case_t& c : cases) {
+        bench_run(&c, false);
+        double rate = bench_run(&c, true);
+        if (&c == &cases[0]) start_bulk = rate;
+    }
+    double stockfish = stockfish_rate(6, 119060324);
+    if (stockfish > 0 && start_bulk > 0) {
+        printf("ratio      varn / stockfish, startpos depth 6, last ply counted: %.3f\n", start_bulk / stockfish);
+    }
+    return 0;
+}
