@@ -129,6 +129,19 @@ TEST_F(SearchRecords, ClearResetsLimitsAndEveryThreadBelowTheCount) {
     EXPECT_EQ(SearchBest[2][0].move, 0x0123);
 }
 
+// "Number of Threads" has no lower clamp; the main thread's records are reset anyway.
+TEST_F(SearchRecords, ClearAlwaysResetsTheMainThread) {
+    NumberThreads = 0;
+    search_flag_set(&SearchInfo[0].stop_request, true);
+    SearchCurrent[0].nodes = 99;
+    search_flag_set(&SearchInfo[1].stop_request, true);
+    search_clear();
+    EXPECT_FALSE(search_flag_get(&SearchInfo[0].stop_request));
+    EXPECT_EQ(SearchCurrent[0].nodes, 0);
+    EXPECT_TRUE(search_flag_get(&SearchInfo[1].stop_request));
+    search_flag_set(&SearchInfo[1].stop_request, false);
+}
+
 TEST_F(SearchRecords, UpdateCurrentRefreshesTiming) {
     SearchCurrent[1].nodes = 3000;
     clock_set(&SearchCurrent[1].clock, 0.5, 0.25);

@@ -9,17 +9,19 @@ checked=0
 while IFS= read -r line; do
   [ -z "$line" ] && continue
   fen=${line%% ;*}
-  counts=${line#* ;}
-  for field in $(echo ";$counts" | tr ';' '\n' | tr -d ' '); do
-    depth=$(echo "$field" | sed 's/^D\([0-9]*\).*/\1/')
-    want=$(echo "$field" | sed 's/^D[0-9]*//')
+  # The fields after the FEN, one ";Dn count" per depth, as "n count" lines.
+  fields=$(echo "${line#"$fen"}" | tr ';' '\n' | sed -n 's/^ *D\([0-9][0-9]*\) \{1,\}\([0-9][0-9]*\) *$/\1 \2/p')
+  while read -r depth want; do
+    [ -z "$depth" ] && continue
     got=$("$tool" perft "$depth" "$fen")
     checked=$((checked + 1))
     if [ "$got" != "$want" ]; then
       echo "MISMATCH $fen depth $depth: expected $want, got $got"
       failures=$((failures + 1))
     fi
-  done
+  done <<EOT
+$fields
+EOT
 done < "$epd"
 echo "perft-full: $checked counts checked, $failures mismatches"
 [ "$failures" -eq 0 ]

@@ -19,6 +19,8 @@ int tool_key(int argc, char* argv[]);
 int tool_fen(int argc, char* argv[]);
 // tool_probe.cpp: the bitbase probe of a position, loaded the engine's way.
 int tool_probe(int argc, char* argv[]);
+// tool_eval.cpp: the static evaluation with its terms.
+int tool_eval(int argc, char* argv[]);
 
 // Subcommand of the book module (tool_book.cpp).
 int tool_book(int argc, char* argv[]);

@@ -12,6 +12,8 @@ static const tool_command_t Commands[] = {
     {"key", tool_key, "key FEN [MOVE...]                     position key (Polyglot book key) in hex"},
     {"fen", tool_fen, "fen FEN [MOVE...]                     FEN after the moves"},
     {"probe", tool_probe, "probe [--path DIR/] FEN [MOVE...]   bitbase answer for the position (99999: none)"},
+    {"eval", tool_eval,
+     "eval [--option \"Name=value\"]... [--lazy ALPHA BETA] FEN [MOVE...]  static evaluation by term"},
     {"book", tool_book, "book FILE FEN [MOVE...]               the book's entries for the position: move weight"},
     {nullptr, nullptr, nullptr},
 };

@@ -12,11 +12,16 @@
 
 #include "board/fen.h"
 #include "eval/egbb.h"
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
+#include "eval/pst.h"
 #include "interface/book.h"
 #include "interface/option.h"
 #include "interface/position_command.h"
 #include "interface/util.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/trans.h"
 
 namespace {
@@ -48,16 +53,29 @@ void write_all(const char text[], size_t size) {
     }
 }
 
+// "Number of Threads" as the engine applies it: at most 16 (no lower clamp).
+int thread_count_option() {
+    const int threads = option_get_int("Number of Threads");
+    return threads > 16 ? 16 : threads;
+}
+
 // The one-time initialisation, deferred so that options sent before the first
 // "isready", "position" or "go" decide table sizes and the thread count.
 void deferred_init() {
     if (engine_initialised) return;
     engine_initialised = true;
 
-    // [threads] NumberThreads = option "Number of Threads", at most 16.
+    // [threads] NumberThreads = option "Number of Threads", at most 16 (set below until
+    //           the threads module takes it over).
+    NumberThreads = thread_count_option();
     book_parameter();  // book_close(), then book_open("BookFile") when "OwnBook"
     trans_alloc(Trans);
-    // [eval] pawn_init(); pawn_alloc(); material_init(); material_alloc(); pst_init(); eval_init();
+    pawn_init();
+    pawn_alloc();
+    material_init();
+    material_alloc();
+    pst_init();
+    eval_init();
     // [threads] threads_exit = false; start_suspend_threads().
 }
 
@@ -83,16 +101,25 @@ void parse_setoption(char string[]) {
                 trans_free(Trans);
                 trans_alloc(Trans);
             }
-            // [threads] "Number of Threads" changed: exit_threads(); pawn_free(); material_free();
-            //           NumberThreads = value, at most 16; pawn_alloc(); material_alloc();
-            //           search_clear(); start_suspend_threads().
+            if (my_string_equal(name, "Number of Threads") && option_get_int("Number of Threads") != NumberThreads) {
+                // [threads] exit_threads().
+                pawn_free();
+                material_free();
+                NumberThreads = thread_count_option();
+                pawn_alloc();
+                material_alloc();
+                search_clear();
+                // [threads] start_suspend_threads().
+            }
         }
     }
 
     // Every setoption line re-reads the evaluation weights and re-opens the book.
-    // [eval] pawn_parameter(); material_parameter();
+    pawn_parameter();
+    material_parameter();
     book_parameter();  // book_close(), then book_open("BookFile") when "OwnBook"
-    // [eval] pst_init(); eval_parameter();
+    pst_init();
+    eval_parameter();
 }
 
 // Reads one line and executes it. The buffer is local, so a nested activation

@@ -32,6 +32,7 @@ void gen_quiet_checks(list_t* list, board_t* board) {
     int pawn = PawnMake[me];
     int my_bit = colour_flag(me);
     const int* sq = board->squares;
+    ASSERT(!board_is_check(board));
     list->count = 0;
 
     // 1. Discovered-check candidates: my man alone between my slider and the enemy king.

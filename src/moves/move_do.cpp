@@ -154,11 +154,16 @@ static inline void castle_rook(int king_to, int* rook_from, int* rook_to) {
 }
 
 void move_do(board_t* board, int move, undo_t* undo) {
+    ASSERT(board_is_ok(board));
+    ASSERT(move_is_ok(move));
+    ASSERT(undo != nullptr);
     int from = move_from(move);
     int to = move_to(move);
     int piece = board->squares[from];
     int me = board->side_to_move;
     int opp = colour_opp(me);
+    ASSERT(piece_is_colour(piece, me));
+    ASSERT(!piece_is_colour(board->squares[to], me));
 
     // 1. Save what unmake restores by copying.
     undo->has_capture = false;
@@ -245,6 +250,9 @@ void move_do(board_t* board, int move, undo_t* undo) {
 }
 
 void move_undo(board_t* board, int move, const undo_t* undo) {
+    ASSERT(board_is_ok(board));
+    ASSERT(move_is_ok(move));
+    ASSERT(board->key_stack_size > 0);
     int from = move_from(move);
     int to = move_to(move);
     int me = undo->old_side_to_move;
@@ -299,6 +307,7 @@ void move_do_null(board_t* board, undo_t* undo) {
 }
 
 void move_undo_null(board_t* board, const undo_t* undo) {
+    ASSERT(board->key_stack_size > 0);
     board->side_to_move = undo->old_side_to_move;
     board->en_passant_square = undo->old_en_passant_square;
     board->halfmove_clock = undo->old_halfmove_clock;

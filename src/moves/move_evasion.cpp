@@ -32,6 +32,8 @@ static bool evasion_scan(list_t* list, const board_t* board, const attack_t* att
     int inc = PawnMoveInc[me];
     int pawn = PawnMake[me];
     const int* sq = board->squares;
+    ASSERT(attack_is_ok(attack));
+    ASSERT(attack->checker_count == 1 || attack->checker_count == 2);
     list->count = 0;
 
     // 1. King steps, except straight away from a checking slider.

@@ -31,6 +31,8 @@ static bool pawn_is_pseudo(int from, int to, const board_t* board, bool quiet) {
 }
 
 bool move_is_pseudo(int move, board_t* board) {
+    ASSERT(move_is_ok(move));
+    ASSERT(!board_is_check(board));
     if (move_is_special(move)) return move_is_generated(move, board);
     int me = board->side_to_move;
     int from = move_from(move);
@@ -44,6 +46,8 @@ bool move_is_pseudo(int move, board_t* board) {
 }
 
 bool quiet_is_pseudo(int move, board_t* board) {
+    ASSERT(move_is_ok(move));
+    ASSERT(!board_is_check(board));
     if (move_is_castle(move)) return move_is_generated(move, board);
     if (move_is_special(move)) return false;
     int me = board->side_to_move;

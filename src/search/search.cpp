@@ -42,8 +42,10 @@ void search_clear() {
     SearchInput.soft_time = 0.0;
     SearchInput.hard_time = 0.0;
 
-    ASSERT(NumberThreads >= 1 && NumberThreads <= ThreadMax);
-    for (int thread = 0; thread < NumberThreads; thread++) {
+    // The main thread's records always exist, whatever "Number of Threads" said
+    // (the thread count has no lower clamp).
+    int threads = NumberThreads < 1 ? 1 : (NumberThreads > ThreadMax ? ThreadMax : NumberThreads);
+    for (int thread = 0; thread < threads; thread++) {
         search_control_t* info = &SearchInfo[thread];
         info->abort_armed = false;
         search_flag_set(&info->stop_request, false);
@@ -92,7 +94,7 @@ void search_abort(int thread) {
 }
 
 void search_check(int thread) {
-    ASSERT(thread >= 0 && thread < NumberThreads);
+    ASSERT(thread >= 0 && thread < ThreadMax);
     search_control_t* info = &SearchInfo[thread];
 
     // 1. A worker only looks at its stop flag.

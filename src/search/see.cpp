@@ -20,6 +20,7 @@ struct see_list_t {
 // Inserts the square behind every entry whose piece code is equal or higher, so the
 // list runs from the highest code down and the last entry is the cheapest attacker.
 void see_insert(see_list_t* list, const board_t* board, int square) {
+    ASSERT(list->size < 16);
     int piece = board->squares[square];
     int pos = list->size;
     while (pos > 0 && board->squares[list->square[pos - 1]] < piece) {
@@ -86,6 +87,7 @@ int see_move(int move, const board_t* board) {
     if (move_is_promote(move)) mover = move_promote(move);
     int mover_value = ValuePiece[mover];
 
+    ASSERT(piece_is_colour(board->squares[from], board->side_to_move));
     see_list_t lists[2];
     lists[White].size = lists[Black].size = 0;
     see_add_xray(lists, board, from, to);

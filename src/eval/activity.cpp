@@ -1,0 +1,159 @@
+// Piece activity: mobility and placement of knights, bishops, rooks and queens.
+
+#include "eval/activity.h"
+
+#include "board/pawn_bit.h"
+#include "board/square.h"
+#include "board/piece.h"
+
+#include "eval/eval.h"
+
+const int EnemyHalfWeight[16] = {0, 2, 5, 8, 12, 15, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
+
+// Knight outposts, supported by a pawn: the centre of the fourth to sixth rank.
+const int OutpostBonus[2][64] = {
+    {
+        0, 0, 0, 0,  0,  0, 0, 0,  // rank 1
+        0, 0, 0, 0,  0,  0, 0, 0,
+        0, 0, 0, 0,  0,  0, 0, 0,
+        0, 2, 5, 10, 10, 5, 2, 0,  // rank 4
+        0, 2, 5, 10, 10, 5, 2, 0,
+        0, 0, 4, 5,  5,  4, 0, 0,  // rank 6
+        0, 0, 0, 0,  0,  0, 0, 0,
+        0, 0, 0, 0,  0,  0, 0, 0,
+    },
+    {
+        0, 0, 0, 0,  0,  0, 0, 0,  // rank 1
+        0, 0, 0, 0,  0,  0, 0, 0,
+        0, 0, 4, 5,  5,  4, 0, 0,  // rank 3
+        0, 2, 5, 10, 10, 5, 2, 0,
+        0, 2, 5, 10, 10, 5, 2, 0,  // rank 5
+        0, 0, 0, 0,  0,  0, 0, 0,
+        0, 0, 0, 0,  0,  0, 0, 0,
+        0, 0, 0, 0,  0,  0, 0, 0,
+    },
+};
+
+namespace {
+
+// Squares a slider reaches along one step list: empty squares up to the first occupied
+// one, which counts too when it holds an enemy piece (a capture).
+int slider_mobility(const int* squares, const int* unit, int from, const int* steps) {
+    int m = 0;
+    for (const int* inc = steps; *inc != 0; inc++) {
+        int to = from + *inc;
+        while (squares[to] == Empty) {
+            m++;
+            to += *inc;
+        }
+        m += unit[squares[to]];
+    }
+    return m;
+}
+
+int abs_int(int x) { return x < 0 ? -x : x; }
+
+}  // namespace
+
+void eval_activity(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int op[2],
+                   int eg[2]) {
+    const int* squares = board->squares;
+    for (int c = 0; c < 2; c++) {
+        const int o = c ^ 1;
+        const int* unit = MobilityUnit[c];
+        const int their_king = board->piece_list[o][0];
+        const int their_king_file = their_king & 15;
+        const int their_king_rank = their_king >> 4;
+        // The seventh rank counts when it holds enemy pawns or shuts the king on the eighth.
+        const bool seventh_target =
+            (pawn->flags[o] & SecondRankPawnFlag) != 0 || (their_king_rank ^ RankMask[c]) == 11;
+        const bool their_king_danger = (mat->colour_flags[o] & KingDangerFlag) != 0;
+        int o_sum = 0, e_sum = 0;
+        int half_count = 0, half_weight = 0;
+
+        for (const int* p = &board->piece_list[c][1]; *p != 0; p++) {
+            const int from = *p;
+            const int piece = squares[from];
+            const int file = from & 15;
+            const int r = (from >> 4) ^ RankMask[c];
+            switch (PieceOrder[piece]) {
+            case 1: {  // knight
+                int m = 0;
+                for (const int* inc = KnightInc; *inc != 0; inc++) m += unit[squares[from + *inc]];
+                o_sum += 4 * (m - 4);
+                e_sum += 4 * (m - 4);
+                // Outpost: each own pawn diagonally behind supports the knight.
+                const int behind = from - PawnMoveInc[c];
+                const int own_pawn = PawnMake[c];
+                if (squares[behind - 1] == own_pawn) o_sum += OutpostBonus[c][SquareTo64[from]];
+                if (squares[behind + 1] == own_pawn) o_sum += OutpostBonus[c][SquareTo64[from]];
+                if (r >= 8) {
+                    half_count++;
+                    half_weight += 1;
+                }
+                break;
+            }
+            case 2: {  // bishop
+                const int m = -6 + slider_mobility(squares, unit, from, BishopInc);
+                o_sum += 5 * m;
+                e_sum += 5 * m;
+                if (r >= 8) {
+                    half_count++;
+                    half_weight += 1;
+                }
+                break;
+            }
+            case 3: {  // rook
+                const int m = -7 + slider_mobility(squares, unit, from, RookInc);
+                o_sum += 2 * m;
+                e_sum += 4 * m;
+                if (board->pawn_file_bits[c][file] != 0) {
+                    o_sum -= 10;  // behind its own pawn
+                    e_sum -= 10;
+                } else {
+                    if (board->pawn_file_bits[o][file] == 0) {
+                        o_sum += 10;  // fully open file
+                        e_sum += 10;
+                    }
+                    if (their_king_danger) {
+                        if (their_king_file == file) {
+                            o_sum += 20;
+                        } else if (abs_int(their_king_file - file) == 1) {
+                            o_sum += 10;
+                        }
+                    }
+                }
+                if (r == 10 && seventh_target) {
+                    o_sum += 20;
+                    e_sum += 40;
+                }
+                if (r >= 8) {
+                    half_count++;
+                    half_weight += 2;
+                }
+                break;
+            }
+            case 4: {  // queen: no mobility, but closeness to the enemy king
+                const int d = abs_int((from >> 4) - their_king_rank) + abs_int(file - their_king_file);
+                o_sum += 10 - d;
+                e_sum += 10 - d;
+                if (r == 10 && seventh_target) {
+                    o_sum += 10;
+                    e_sum += 20;
+                }
+                if (r >= 8) {
+                    half_count++;
+                    half_weight += 4;
+                }
+                break;
+            }
+            default:
+                ASSERT(false);
+                break;
+            }
+        }
+        o_sum += half_weight * EnemyHalfWeight[half_count];
+        op[c] = o_sum;
+        eg[c] = e_sum;
+    }
+}

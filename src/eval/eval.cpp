@@ -1,0 +1,182 @@
+// Position evaluation: the twelve steps from the cached material and pawn terms to the
+// scaled, clamped score for the side to move.
+
+#include "eval/eval.h"
+
+#include "board/piece.h"
+
+#include "eval/activity.h"
+#include "eval/king.h"
+#include "eval/material.h"
+#include "eval/passer.h"
+#include "eval/pattern.h"
+#include "eval/pawn.h"
+#include "eval/scale.h"
+#include "eval/value.h"
+#include "interface/option.h"
+
+int PieceActivityWeight = 256;
+int KingSafetyWeight = 256;
+int PassedPawnWeight = 256;
+bool LazyEvalOn = true;
+int LazyEvalMargin = 200;
+bool KingShieldRuleOn = false;
+int KingSafetyMargin = 1700;
+
+int MobilityUnit[2][256];
+int KingAttackUnit[256];
+
+namespace {
+
+int percent_weight(const char name[]) { return (option_get_int(name) * 256 + 50) / 100; }
+
+}  // namespace
+
+void eval_init() {
+    eval_parameter();
+
+    // A square counts for mobility when it is empty or holds an enemy man (its king too).
+    for (int c = 0; c < 2; c++) {
+        for (int x = 0; x < 256; x++) MobilityUnit[c][x] = 0;
+        MobilityUnit[c][Empty] = 1;
+        for (int i = 0; i < 12; i++) {
+            const int piece = PieceFrom12[i];
+            if ((piece & (c + 1)) == 0) MobilityUnit[c][piece] = 1;  // not of colour c
+        }
+    }
+
+    for (int x = 0; x < 256; x++) KingAttackUnit[x] = 0;
+    KingAttackUnit[WhiteKnight] = KingAttackUnit[BlackKnight] = 1;
+    KingAttackUnit[WhiteBishop] = KingAttackUnit[BlackBishop] = 1;
+    KingAttackUnit[WhiteRook] = KingAttackUnit[BlackRook] = 2;
+    KingAttackUnit[WhiteQueen] = KingAttackUnit[BlackQueen] = 4;
+}
+
+void eval_parameter() {
+    PieceActivityWeight = percent_weight("Piece Activity");
+    KingSafetyWeight = percent_weight("King Safety");
+    PassedPawnWeight = percent_weight("Passed Pawns");
+    LazyEvalOn = option_get_bool("Varn Lazy Eval");
+    LazyEvalMargin = option_get_int("Varn Lazy Eval Margin");
+    KingShieldRuleOn = option_get_bool("Varn King Safety");
+    KingSafetyMargin = option_get_int("Varn King Safety Margin");
+}
+
+int eval(board_t* board, int alpha, int beta, int thread) {
+    return eval_explain(board, alpha, beta, thread, nullptr);
+}
+
+int eval_explain(const board_t* board, int alpha, int beta, int thread, eval_breakdown_t* out) {
+    // 1. Cached material and pawn terms on top of the board's piece-square sums.
+    material_info_t mat;
+    pawn_info_t pawn;
+    material_get_info(&mat, board, thread);
+    pawn_get_info(&pawn, board, thread);
+    int opening = board->pst_opening + mat.opening + pawn.opening;
+    int endgame = board->pst_endgame + mat.endgame + pawn.endgame;
+    const int phase = mat.phase;
+    int w[2] = {mat.scale[0], mat.scale[1]};
+    if (out != nullptr) {
+        *out = eval_breakdown_t();
+        out->pst = {board->pst_opening, board->pst_endgame};
+        out->material = {mat.opening, mat.endgame};
+        out->pawns = {pawn.opening, pawn.endgame};
+        out->phase = phase;
+        out->material_scale[0] = mat.scale[0];
+        out->material_scale[1] = mat.scale[1];
+    }
+
+    // 2. Early draw scaling; a dead draw for both sides ends here.
+    eval_early_scale(board, &mat, &pawn, w);
+    if (w[0] == 0 && w[1] == 0) {
+        if (out != nullptr) {
+            out->scale[0] = out->scale[1] = 0;
+            out->total = {opening, endgame};
+            out->early_draw = true;
+            out->value = ValueDrawn;
+        }
+        return ValueDrawn;
+    }
+
+    // 3. Tempo for the side to move.
+    const int tempo_opening = board->side_to_move == 0 ? 20 : -20;
+    const int tempo_endgame = board->side_to_move == 0 ? 10 : -10;
+    opening += tempo_opening;
+    endgame += tempo_endgame;
+
+    // 4. Trapped and blocked pieces.
+    eval_term_t patterns = {0, 0};
+    eval_patterns(board, &patterns);
+    opening += patterns.opening;
+    endgame += patterns.endgame;
+    if (out != nullptr) {
+        out->tempo = {tempo_opening, tempo_endgame};
+        out->patterns = patterns;
+        out->scale[0] = w[0];
+        out->scale[1] = w[1];
+    }
+
+    // 5. Lazy exit: with pieces on both sides, a cheap total far outside the window
+    //    cannot be brought back by the remaining terms often enough to pay for them.
+    if (LazyEvalOn && board->piece_count[0] >= 4 && board->piece_count[1] >= 4) {
+        int s = ((256 - phase) * opening + phase * endgame) / 256;
+        if (board->side_to_move != 0) s = -s;
+        if (s - LazyEvalMargin >= beta || s + LazyEvalMargin <= alpha) {
+            if (out != nullptr) {
+                out->total = {opening, endgame};
+                out->lazy_exit = true;
+                out->value = s;
+            }
+            return s;
+        }
+    }
+
+    // 6. Piece activity.
+    int act_op[2], act_eg[2];
+    eval_activity(board, &mat, &pawn, act_op, act_eg);
+    const int activity_opening = (act_op[0] - act_op[1]) * PieceActivityWeight / 256;
+    const int activity_endgame = (act_eg[0] - act_eg[1]) * PieceActivityWeight / 256;
+
+    // 7. King safety (opening only).
+    int k[2];
+    eval_king_safety(board, &mat, k);
+    const int king_opening = ((k[0] - k[1]) * KingSafetyWeight) / 256;
+
+    // 8. Passed pawns.
+    int po[2], pe[2];
+    eval_passers(board, &pawn, po, pe);
+    const int passed_opening = (po[0] - po[1]) * PassedPawnWeight / 256;
+    const int passed_endgame = (pe[0] - pe[1]) * PassedPawnWeight / 256;
+
+    // 9. Blend by phase.
+    opening += activity_opening + king_opening + passed_opening;
+    endgame += activity_endgame + passed_endgame;
+    const int raw = (256 - phase) * opening + phase * endgame;
+    int score = raw / 256;
+
+    // 10. Late draw scaling (opposite-coloured bishops).
+    eval_late_scale(board, &mat, w);
+
+    // 11. Each side's scale limits only its own advantage.
+    if (raw >= 256) {
+        score = score * w[0] / 16;
+    } else if (raw <= -256) {
+        score = score * w[1] / 16;
+    }
+
+    // 12. Clamp and turn to the side to move's view.
+    if (score > ValueEvalLimit) score = ValueEvalLimit;
+    if (score < -ValueEvalLimit) score = -ValueEvalLimit;
+    if (board->side_to_move != 0) score = -score;
+
+    if (out != nullptr) {
+        out->activity = {activity_opening, activity_endgame};
+        out->king_safety = {king_opening, 0};
+        out->passed = {passed_opening, passed_endgame};
+        out->total = {opening, endgame};
+        out->scale[0] = w[0];
+        out->scale[1] = w[1];
+        out->value = score;
+    }
+    return score;
+}

@@ -1,0 +1,114 @@
+// King safety: pawn shelter, pawn storm and pieces near the king.
+
+#include "eval/king.h"
+
+#include "board/attack.h"
+#include "board/pawn_bit.h"
+#include "board/square.h"
+
+#include "eval/eval.h"
+
+const int KingAttackWeight[16] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256, 256, 256, 256, 256, 256};
+
+namespace {
+
+// Shelter of file x for a king on relative rank r: the nearest own pawn on the file,
+// level with the king or in front of it, costs 36 - (11 - its rank)^2: 0 on the second
+// rank, 11 on the third ... 35 on the seventh, and 36 with no pawn at all.
+int shelter(const board_t* board, int c, int x, int r) {
+    const int set = board->pawn_file_bits[c][x] & BitGE[r];
+    const int d = 11 - BitFirst[set];
+    return 36 - d * d;
+}
+
+// Storm on file x against colour c: the opponent's most advanced pawn there, counted
+// in the opponent's own frame (its sixth rank is next to c's castled king).
+int storm(const board_t* board, int c, int x) {
+    switch (BitLast[board->pawn_file_bits[c ^ 1][x]]) {
+    case 9: return 30;
+    case 8: return 20;
+    case 7: return 10;
+    default: return 0;
+    }
+}
+
+// The storm on the king's file and its neighbours.
+int storm_around(const board_t* board, int c, int file) {
+    int s = storm(board, c, file);
+    if (file != FileA) s += storm(board, c, file - 1);
+    if (file != FileH) s += storm(board, c, file + 1);
+    return s;
+}
+
+}  // namespace
+
+int eval_king_cover(const board_t* board, int square, int colour) {
+    const int f = square & 15;
+    const int r = (square >> 4) ^ RankMask[colour];
+    int s = 2 * shelter(board, colour, f, r);
+    if (f != FileA) s += shelter(board, colour, f - 1, r);
+    if (f != FileH) s += shelter(board, colour, f + 1, r);
+    if (s == 0) s = 11;  // a perfect shelter is not free: keeps it below an open king
+    return s + storm_around(board, colour, f);
+}
+
+bool eval_king_shield_intact(const board_t* board, int colour) {
+    // Written for White; Black's squares are the vertical mirror.
+    const int m = colour == 0 ? 0 : 0xF0;
+    const int pawn = PawnMake[colour];
+    const int king = board->piece_list[colour][0] ^ m;
+    auto has = [&](int square) { return board->squares[square ^ m] == pawn; };
+    if (king == G1 || king == H1) {
+        return (has(G2) && (has(H2) || has(H3))) ||
+               (has(F2) && has(G3) && has(H2));
+    }
+    if (king == A1 || king == B1) {
+        return (has(B2) && (has(A2) || has(A3))) ||
+               (has(C2) && has(B3) && has(A2));
+    }
+    return false;
+}
+
+void eval_king_safety(const board_t* board, const material_info_t* mat, int k[2]) {
+    for (int c = 0; c < 2; c++) {
+        k[c] = 0;
+        if ((mat->colour_flags[c] & KingDangerFlag) == 0) continue;
+        const int king = board->piece_list[c][0];
+        const int m = c == 0 ? 0 : 0xF0;  // castled squares g1/b1 mirrored for Black
+
+        // 1. Cover: the present square averaged with the best square castling still offers.
+        int penalty;
+        if (KingShieldRuleOn && eval_king_shield_intact(board, c)) {
+            penalty = 0;
+        } else {
+            const int a = eval_king_cover(board, king, c);
+            int best = a;
+            const int short_right = c == 0 ? CastleWhiteKing : CastleBlackKing;
+            const int long_right = c == 0 ? CastleWhiteQueen : CastleBlackQueen;
+            if ((board->castle_flags & short_right) != 0) {
+                const int cover = eval_king_cover(board, G1 ^ m, c);
+                if (cover < best) best = cover;
+            }
+            if ((board->castle_flags & long_right) != 0) {
+                const int cover = eval_king_cover(board, B1 ^ m, c);
+                if (cover < best) best = cover;
+            }
+            penalty = (a + best) / 2;
+        }
+        // 2. The storm around the king's real file counts in every case.
+        penalty += storm_around(board, c, king & 15);
+        k[c] = -penalty;
+
+        // 4. Enemy knights, bishops, rooks and queens bearing on the king's area.
+        const int o = c ^ 1;
+        int n = 0, units = 0;
+        for (const int* p = &board->piece_list[o][1]; *p != 0; p++) {
+            const int piece = board->squares[*p];
+            if (piece_attack_king(board, piece, *p, king)) {
+                n++;
+                units += KingAttackUnit[piece];
+            }
+        }
+        k[c] -= units * KingAttackWeight[n] * 20 / 256;
+    }
+}

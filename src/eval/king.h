@@ -1,0 +1,18 @@
+// King safety (step 7 of the evaluation, opening only): the pawn shelter in front of
+// the king and of the squares it can still castle to, enemy pawns storming it, and
+// enemy pieces bearing on the squares around it.
+#pragma once
+
+#include "board/board.h"
+#include "eval/material.h"
+
+extern const int KingAttackWeight[16];  // share in 256ths of the attack units, by attacker count
+
+// Shelter plus storm penalty of a king of `colour` standing on `square` (>= 0).
+int eval_king_cover(const board_t* board, int square, int colour);
+
+// True when colour's king stands behind an intact castled pawn shield.
+bool eval_king_shield_intact(const board_t* board, int colour);
+
+// Unweighted king safety k[c] (<= 0) for both colours; 0 without KingDangerFlag.
+void eval_king_safety(const board_t* board, const material_info_t* mat, int k[2]);

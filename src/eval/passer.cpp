@@ -1,0 +1,72 @@
+// Passed pawns.
+
+#include "eval/passer.h"
+
+#include "board/pawn_bit.h"
+#include "board/square.h"
+#include "board/vector.h"
+#include "moves/move.h"
+#include "search/see.h"
+
+namespace {
+
+// True when a man of colour c (its king included) stands on the pawn's file ahead of
+// it, so the pawn cannot simply run.
+bool own_man_ahead(const board_t* board, int c, int file, int r) {
+    for (const int* p = board->piece_list[c]; *p != 0; p++) {
+        if ((*p & 15) == file && ((*p >> 4) ^ RankMask[c]) > r) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int eval_passer_base(const board_t* board, int c, int sq) {
+    const int o = c ^ 1;
+    const int file = sq & 15;
+    const int r = square_rank_rel(sq, c);
+    const int prom = PromoteRank[c] | file;
+    if (board->piece_count[o] == 1) {
+        // Rule of the square, the double step included.
+        if (!own_man_ahead(board, c, file, r)) {
+            const int from = r == 5 ? sq + PawnMoveInc[c] : sq;
+            const int race = distance(from, prom) + (board->side_to_move == o ? 1 : 0);
+            if (distance(board->piece_list[o][0], prom) > race) return UnstoppablePasserBase;
+        }
+        // Own king escorting the pawn to the promotion square (not in front of a rook pawn).
+        const int king = board->piece_list[c][0];
+        if (distance(king, prom) <= 1 && distance(king, sq) <= 1 &&
+            ((king & 15) != file || (file != FileA && file != FileH))) {
+            return UnstoppablePasserBase;
+        }
+    }
+    const int front = sq + PawnMoveInc[c];
+    if (board->squares[front] != Empty) return 120;
+    if (see_move(move_make(sq, front), board) < 0) return 120;
+    return 180;
+}
+
+void eval_passers(const board_t* board, const pawn_info_t* pawn, int po[2], int pe[2]) {
+    for (int c = 0; c < 2; c++) {
+        const int o = c ^ 1;
+        po[c] = 0;
+        pe[c] = 0;
+        for (int files = pawn->passed_files[c]; files != 0; files &= files - 1) {
+            int bit = 0;
+            while ((files & (1 << bit)) == 0) bit++;
+            const int file = FileA + bit;
+            // The most advanced of c's pawns on the file.
+            const int r = BitLast[board->pawn_file_bits[c][file]];
+            const int sq = ((r ^ RankMask[c]) << 4) | file;
+            const int front = sq + PawnMoveInc[c];
+
+            po[c] += quad(10, 70, r);
+            pe[c] += 20;
+
+            const int base = eval_passer_base(board, c, sq);
+            const int bonus = base + 20 * distance(board->piece_list[o][0], front) -
+                              5 * distance(board->piece_list[c][0], front);
+            if (bonus > 0) pe[c] += quad(0, bonus, r);
+        }
+    }
+}

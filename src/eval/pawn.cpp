@@ -1,0 +1,205 @@
+// Pawn-structure evaluation and the per-thread pawn cache.
+
+#include "eval/pawn.h"
+
+#include "board/pawn_bit.h"
+#include "board/square.h"
+
+#include <cstring>
+
+#include "board/board.h"
+#include "interface/option.h"
+#include "search/threads.h"
+
+int PawnStructureWeight = 256;
+int QuadRankWeight[16];
+
+namespace {
+
+struct pawn_cache_t {
+    pawn_info_t* table;
+    uint32 size;
+    uint32 mask;
+    uint64 probes;  // statistics for the benchmark
+    uint64 hits;
+};
+
+pawn_cache_t PawnCache[16];
+
+// Penalties and bonuses of one colour's pawns, opening and endgame.
+void eval_colour_pawns(const board_t* board, int c, int* opening, int* endgame, pawn_info_t* info,
+                       int* file_set) {
+    const int o = c ^ 1;
+    const int* own = board->pawn_file_bits[c];
+    const int* theirs = board->pawn_file_bits[o];
+    int op = 0, eg = 0;
+    int files = 0;
+
+    for (const int* p = board->pawn_list[c]; *p != 0; p++) {
+        const int sq = *p;
+        const int f = sq & 15;
+        const int r = (sq >> 4) ^ RankMask[c];
+
+        // Everything in c's frame: the opponent's sets are reversed.
+        const int opp_left = BitRev[theirs[f - 1]];
+        const int opp_file = BitRev[theirs[f]];
+        const int opp_right = BitRev[theirs[f + 1]];
+        const int both = own[f] | opp_file;
+        const int neighbours = own[f - 1] | own[f + 1];
+        const int enemies = opp_left | opp_right;
+
+        if (r == 5) info->flags[c] |= SecondRankPawnFlag;
+        files |= 1 << (f - FileA);
+
+        const bool doubled = (own[f] & BitLT[r]) != 0;
+        const bool isolated = neighbours == 0;
+        bool backward = false;
+        if (!isolated) {
+            if ((neighbours & BitLE[r]) != 0) {
+                backward = false;  // a neighbour level with it or behind can protect it
+            } else if ((neighbours & BitAhead1[r]) != 0) {
+                // A neighbour one rank ahead: it can catch up unless stopped at once.
+                backward = (both & BitAhead1[r]) != 0 || (enemies & BitAhead2[r]) != 0;
+            } else if (r == 5 && (neighbours & BitEQ[r + 2]) != 0) {
+                // A neighbour two ranks ahead, joined by the double step.
+                backward = (both & BitAhead2[r]) != 0 || (enemies & BitAhead3[r]) != 0;
+            } else {
+                backward = true;
+            }
+        }
+        const bool open = (both & BitGT[r]) == 0;
+        const bool passed = open && (enemies & BitGT[r]) == 0;
+        bool candidate = false;
+        if (open && !passed) {
+            // Supporters at least as many as sentries, both overall and right now.
+            const int n1 = BitCount[own[f + 1] & BitLE[r]] + BitCount[own[f - 1] & BitLE[r]] -
+                           BitCount[opp_left & BitGT[r]] - BitCount[opp_right & BitGT[r]];
+            const int n2 = BitCount[own[f + 1] & BitEQ[r - 1]] + BitCount[own[f - 1] & BitEQ[r - 1]] -
+                           BitCount[opp_left & BitEQ[r + 1]] - BitCount[opp_right & BitEQ[r + 1]];
+            candidate = n1 >= 0 && n2 >= 0;
+        }
+        if (passed) info->passed_files[c] |= uint8(1 << (f - FileA));
+
+        if (doubled) {
+            op -= 10;
+            eg -= 20;
+        }
+        if (isolated) {
+            op -= open ? 20 : 10;
+            eg -= 20;
+        }
+        if (backward) {
+            op -= open ? 16 : 8;
+            eg -= 10;
+        }
+        if (candidate) {
+            op += quad(5, 55, r);
+            eg += quad(10, 110, r);
+        }
+    }
+    *opening = op;
+    *endgame = eg;
+    *file_set = files;
+}
+
+// When all of c's pawns share one file and no enemy pawn on a neighbouring file stands
+// ahead of the rearmost, the square of the most advanced one; else 0.
+int single_file_square(const board_t* board, int c, int file_set) {
+    if (file_set == 0 || (file_set & (file_set - 1)) != 0) return 0;
+    int f = FileA;
+    while ((file_set & (1 << (f - FileA))) == 0) f++;
+    const int o = c ^ 1;
+    const int own = board->pawn_file_bits[c][f];
+    const int enemies = BitRev[board->pawn_file_bits[o][f - 1]] | BitRev[board->pawn_file_bits[o][f + 1]];
+    const int rear = BitFirst[own];
+    const int front = BitLast[own];
+    if ((enemies & BitGT[rear]) != 0) return 0;
+    return ((front ^ RankMask[c]) << 4) | f;
+}
+
+}  // namespace
+
+void pawn_init() {
+    pawn_parameter();
+    for (int r = 0; r < 16; r++) QuadRankWeight[r] = 0;
+    QuadRankWeight[7] = 26;   // fourth rank
+    QuadRankWeight[8] = 77;   // fifth
+    QuadRankWeight[9] = 154;  // sixth
+    QuadRankWeight[10] = 256; // seventh
+    for (int thread = 0; thread < 16; thread++) {
+        PawnCache[thread].table = nullptr;
+        PawnCache[thread].size = 0;
+        PawnCache[thread].mask = 0;
+        PawnCache[thread].probes = 0;
+        PawnCache[thread].hits = 0;
+    }
+}
+
+// Thread 0 always gets a cache, even if "Number of Threads" was set below 1.
+void pawn_alloc() {
+    const int threads = NumberThreads < 1 ? 1 : (NumberThreads > 16 ? 16 : NumberThreads);
+    for (int thread = 0; thread < threads; thread++) {
+        pawn_cache_t* cache = &PawnCache[thread];
+        if (cache->table == nullptr) {
+            cache->table = static_cast<pawn_info_t*>(my_malloc(sizeof(pawn_info_t) * PawnCacheSize));
+        }
+        cache->size = PawnCacheSize;
+        cache->mask = PawnCacheSize - 1;
+        pawn_clear(thread);
+    }
+}
+
+// Releases every allocated cache (all 16 slots, so a changed thread count cannot leak one).
+void pawn_free() {
+    for (int thread = 0; thread < 16; thread++) {
+        pawn_cache_t* cache = &PawnCache[thread];
+        if (cache->table != nullptr) my_free(cache->table);
+        cache->table = nullptr;
+        cache->size = 0;
+        cache->mask = 0;
+    }
+}
+
+void pawn_clear(int thread) {
+    ASSERT(thread >= 0 && thread < 16);
+    pawn_cache_t* cache = &PawnCache[thread];
+    if (cache->table != nullptr) memset(cache->table, 0, sizeof(pawn_info_t) * cache->size);
+    cache->probes = 0;
+    cache->hits = 0;
+}
+
+void pawn_parameter() {
+    PawnStructureWeight = (option_get_int("Pawn Structure") * 256 + 50) / 100;
+}
+
+void pawn_stats(int thread, uint64* probes, uint64* hits) {
+    ASSERT(thread >= 0 && thread < 16);
+    *probes = PawnCache[thread].probes;
+    *hits = PawnCache[thread].hits;
+}
+
+void pawn_get_info(pawn_info_t* info, const board_t* board, int thread) {
+    ASSERT(thread >= 0 && thread < 16);
+    pawn_cache_t* cache = &PawnCache[thread];
+    ASSERT(cache->table != nullptr);
+    const uint32 lock = uint32(board->pawn_key >> 32);
+    pawn_info_t* entry = &cache->table[uint32(board->pawn_key) & cache->mask];
+    cache->probes++;
+    if (entry->lock == lock) {
+        cache->hits++;
+        *info = *entry;
+        return;
+    }
+    pawn_comp_info(entry, board);
+    entry->lock = lock;
+    *info = *entry;
+}
+
+void pawn_comp_info(pawn_info_t* info, const board_t* board) {
+    memset(info, 0, sizeof(*info));
+    int opening[2], endgame[2], file_set[2];
+    for (int c = 0; c < 2; c++) eval_colour_pawns(board, c, &opening[c], &endgame[c], info, &file_set[c]);
+    info->opening = sint16((opening[0] - opening[1]) * PawnStructureWeight / 256);
+    info->endgame = sint16((endgame[0] - endgame[1]) * PawnStructureWeight / 256);
+    for (int c = 0; c < 2; c++) info->single_file_square[c] = uint8(single_file_square(board, c, file_set[c]));
+}

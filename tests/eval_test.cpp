@@ -1,0 +1,239 @@
+// Position evaluation: whole values worked out by hand, the patterns, the lazy exit,
+// the option weights and the clamp.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
+#include "eval/value.h"
+#include "search/threads.h"
+#include "support/eval_setup.h"
+
+namespace {
+
+const char* const Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+// The start position without Black's queen: phase 43, opening 990 and endgame 977 for
+// White to move before the activity terms (piece-square -5/-8, material 975, tempo).
+const char* const QueenUp = "rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+board_t Board;
+
+int eval_window(const std::string& fen, int alpha, int beta, eval_breakdown_t* out = nullptr) {
+    eval_load(&Board, fen);
+    return eval_explain(&Board, alpha, beta, 0, out);
+}
+
+class Eval : public testing::Test {
+  protected:
+    void SetUp() override { eval_reset_options(); }
+};
+
+TEST_F(Eval, StartPositionIsTheTempoForEitherSide) {
+    EXPECT_EQ(eval_fen(Start), 20);
+    EXPECT_EQ(eval_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), 20);
+    board_t board;
+    eval_load(&board, Start);
+    EXPECT_EQ(eval(&board, -ValueCheckmate, ValueCheckmate, 0), 20);  // the plain entry point
+}
+
+TEST_F(Eval, RookAgainstRookIsZeroWherever) {
+    const char* fens[] = {
+        "r3k3/8/8/8/8/8/8/4K2R w - - 0 1",
+        "4k3/8/3r4/8/8/2R5/8/4K3 b - - 0 1",
+        "7k/R7/8/8/8/8/1r6/K7 w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        eval_breakdown_t out;
+        EXPECT_EQ(eval_fen(fen, &out), 0) << fen;
+        EXPECT_TRUE(out.early_draw) << fen;
+    }
+}
+
+// King and rook against king, every term by hand:
+//   piece-square: rook a1 -6/0, kings e1 +10/-24 and e8 -10/+24 -> -6/0;
+//   material 500/500, phase 235 (22 units), tempo +20/+10;
+//   rook a1: mobility 7 + 3 - 7 = 3 -> 6/12, open file +10/+10 -> 16/22.
+//   White to move: 530/532 -> (21 * 530 + 235 * 532) / 256 = 531.
+//   Black to move: 490/512 -> (21 * 490 + 235 * 512) / 256 = 510, negated.
+TEST_F(Eval, RookEndingByHand) {
+    eval_breakdown_t out;
+    EXPECT_EQ(eval_fen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", &out), 531);
+    EXPECT_EQ(out.pst.opening, -6);
+    EXPECT_EQ(out.pst.endgame, 0);
+    EXPECT_EQ(out.material.opening, 500);
+    EXPECT_EQ(out.phase, 235);
+    EXPECT_EQ(out.activity.opening, 16);
+    EXPECT_EQ(out.activity.endgame, 22);
+    EXPECT_EQ(out.king_safety.opening, 0);
+    EXPECT_EQ(out.passed.endgame, 0);
+    EXPECT_EQ(out.total.opening, 530);
+    EXPECT_EQ(out.total.endgame, 532);
+    EXPECT_EQ(out.scale[White], 16);
+    EXPECT_EQ(out.scale[Black], 2);
+    EXPECT_EQ(eval_fen("4k3/8/8/8/8/8/8/R3K3 b - - 0 1"), -510);
+}
+
+TEST_F(Eval, Patterns) {
+    struct {
+        const char* fen;
+        int opening;
+        int endgame;
+    } cases[] = {
+        {"4k3/B7/1p6/8/8/8/8/4K3 w - - 0 1", -100, -100},       // bishop a7 cut off by b6
+        {"1B2k3/2p5/8/8/8/8/8/4K3 w - - 0 1", -100, -100},      // bishop b8 and c7
+        {"1B2k3/B1p5/1p6/8/8/8/8/4K3 w - - 0 1", -100, -100},   // both pairs count once
+        {"4k3/7B/6p1/8/8/8/8/4K3 w - - 0 1", -100, -100},       // h7 and g6
+        {"4k1B1/5p2/8/8/8/8/8/4K3 w - - 0 1", -100, -100},      // g8 and f7
+        {"4k3/8/B7/1p6/8/8/8/4K3 w - - 0 1", -50, -50},         // a6 and b5
+        {"4k3/8/7B/6p1/8/8/8/4K3 w - - 0 1", -50, -50},         // h6 and g5
+        {"4k3/8/8/8/8/3N4/3P4/2B1K3 w - - 0 1", -50, 0},        // d2 blocked, bishop c1
+        {"4k3/8/8/8/8/8/3P4/2B1K3 w - - 0 1", 0, 0},            // d3 empty: no pattern
+        {"4k3/8/8/8/8/4N3/4P3/4KB2 w - - 0 1", -50, 0},         // e2 blocked, bishop f1
+        {"4k3/8/8/8/8/8/8/R1K5 w - - 0 1", -50, 0},             // king c1, rook a1
+        {"4k3/8/8/8/8/8/R7/1K6 w - - 0 1", -50, 0},             // king b1, rook a2
+        {"4k3/8/8/8/8/8/8/5KR1 w - - 0 1", -50, 0},             // king f1, rook g1
+        {"4k3/8/8/8/8/8/7R/6K1 w - - 0 1", -50, 0},             // king g1, rook h2
+        {"4k3/8/8/8/8/1P6/b7/4K3 w - - 0 1", 100, 100},         // Black's bishop a2 and b3
+        {"4k3/8/8/8/8/6P1/7b/4K3 w - - 0 1", 100, 100},         // Black's bishop h2 and g3
+        {"4k3/8/8/8/6P1/7b/8/4K3 w - - 0 1", 50, 50},           // Black's bishop h3 and g4
+        {"2b1k3/3p4/3n4/8/8/8/8/4K3 w - - 0 1", 50, 0},         // d7 blocked, bishop c8
+        {"r1k5/8/8/8/8/8/8/4K3 w - - 0 1", 50, 0},              // king c8, rook a8
+        {"4k3/B7/1p6/8/8/8/8/R1K5 w - - 0 1", -150, -100},      // two White patterns add up
+    };
+    for (const auto& c : cases) {
+        eval_breakdown_t out;
+        eval_fen(c.fen, &out);
+        EXPECT_EQ(out.patterns.opening, c.opening) << c.fen;
+        EXPECT_EQ(out.patterns.endgame, c.endgame) << c.fen;
+    }
+}
+
+TEST_F(Eval, LazyExitFiresOutsideTheWindowOnly) {
+    eval_breakdown_t out;
+    // (213 * 990 + 43 * 977) / 256 = 987, far above the window.
+    EXPECT_EQ(eval_window(QueenUp, -10, 10, &out), 987);
+    EXPECT_TRUE(out.lazy_exit);
+    EXPECT_EQ(out.total.opening, 990);
+    EXPECT_EQ(out.total.endgame, 977);
+    // Black to move: 950 / 957 -> 951 for White, -951 for the side to move, below alpha.
+    EXPECT_EQ(eval_window("rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", -10, 10, &out), -951);
+    EXPECT_TRUE(out.lazy_exit);
+
+    // The window's edges: s - 200 >= beta fires, one more does not.
+    EXPECT_EQ(eval_window(QueenUp, -ValueCheckmate, 787, &out), 987);
+    EXPECT_TRUE(out.lazy_exit);
+    const int full = eval_window(QueenUp, -ValueCheckmate, 788, &out);
+    EXPECT_FALSE(out.lazy_exit);
+    EXPECT_EQ(full, eval_fen(QueenUp));
+    // A window around the estimate, and the full window, never fire.
+    eval_window(QueenUp, 700, 1000, &out);
+    EXPECT_FALSE(out.lazy_exit);
+    eval_window(QueenUp, -ValueCheckmate, ValueCheckmate, &out);
+    EXPECT_FALSE(out.lazy_exit);
+
+    // Margin 0: s <= alpha fires exactly at alpha = s.
+    eval_set_option("Varn Lazy Eval Margin", "0");
+    eval_window(QueenUp, 986, 988, &out);
+    EXPECT_FALSE(out.lazy_exit);
+    EXPECT_EQ(eval_window(QueenUp, 987, 988, &out), 987);
+    EXPECT_TRUE(out.lazy_exit);
+
+    // Switched off: never.
+    eval_reset_options();
+    eval_set_option("Varn Lazy Eval", "false");
+    EXPECT_EQ(eval_window(QueenUp, -10, 10, &out), full);
+    EXPECT_FALSE(out.lazy_exit);
+}
+
+TEST_F(Eval, LazyExitNeedsThreePiecesBesidesEachKing) {
+    eval_breakdown_t out;
+    // Black has king, rook, knight, bishop: four entries, so the exit may fire.
+    eval_window("rnb1k3/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1", -10, 10, &out);
+    EXPECT_TRUE(out.lazy_exit);
+    // Three entries: never.
+    eval_window("rn2k3/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1", -10, 10, &out);
+    EXPECT_FALSE(out.lazy_exit);
+}
+
+TEST_F(Eval, PieceActivityWeightLeavesThePatterns) {
+    // Bishop a7: mobility b8 + b6 (enemy pawn) - 6 = -4 -> -20/-20; enemy half +2.
+    const char* fen = "4k3/B7/1p6/8/8/8/8/4K3 w - - 0 1";
+    struct {
+        const char* percent;
+        int opening;
+        int endgame;
+    } cases[] = {{"100", -18, -20}, {"0", 0, 0}, {"400", -72, -80}, {"50", -9, -10}};
+    for (const auto& c : cases) {
+        eval_set_option("Piece Activity", c.percent);
+        eval_breakdown_t out;
+        eval_fen(fen, &out);
+        EXPECT_EQ(out.activity.opening, c.opening) << c.percent;
+        EXPECT_EQ(out.activity.endgame, c.endgame) << c.percent;
+        EXPECT_EQ(out.patterns.opening, -100) << c.percent;
+    }
+}
+
+TEST_F(Eval, MaterialWeightZeroRemovesTheBalance) {
+    eval_set_option("Material", "0");
+    eval_breakdown_t out;
+    eval_fen(QueenUp, &out);
+    EXPECT_EQ(out.material.opening, 0);
+    EXPECT_EQ(out.material.endgame, 0);
+    eval_set_option("Material", "400");
+    eval_fen(QueenUp, &out);
+    EXPECT_EQ(out.material.opening, 3900);
+    EXPECT_EQ(out.material.endgame, 3900);
+}
+
+TEST_F(Eval, ScoresAreClampedToTheEvaluationLimit) {
+    eval_set_option("Material", "400");
+    const char* queens = "k7/8/8/8/8/8/1QQQQQ2/2QQKQQ1 w - - 0 1";
+    EXPECT_EQ(eval_fen(queens), ValueEvalLimit);
+    EXPECT_EQ(eval_fen("K7/8/8/8/8/8/1qqqqq2/2qqkqq1 w - - 0 1"), -ValueEvalLimit);
+    EXPECT_EQ(eval_fen("K7/8/8/8/8/8/1qqqqq2/2qqkqq1 b - - 0 1"), ValueEvalLimit);
+}
+
+TEST_F(Eval, OptionsAreReadIntoTheWeights) {
+    eval_set_option("Piece Activity", "50");
+    eval_set_option("King Safety", "400");
+    eval_set_option("Passed Pawns", "0");
+    eval_set_option("Varn Lazy Eval", "false");
+    eval_set_option("Varn Lazy Eval Margin", "900");
+    eval_set_option("Varn King Safety", "true");
+    eval_set_option("Varn King Safety Margin", "500");
+    EXPECT_EQ(PieceActivityWeight, 128);
+    EXPECT_EQ(KingSafetyWeight, 1024);
+    EXPECT_EQ(PassedPawnWeight, 0);
+    EXPECT_FALSE(LazyEvalOn);
+    EXPECT_EQ(LazyEvalMargin, 900);
+    EXPECT_TRUE(KingShieldRuleOn);
+    EXPECT_EQ(KingSafetyMargin, 500);
+}
+
+}  // namespace
+
+namespace {
+
+// "Number of Threads" has no lower bound in the option reader, so the thread count can
+// be 0; the main thread (0) still evaluates and must keep its caches.
+TEST(EvalCaches, ThreadCountBelowOneKeepsTheMainThreadsCaches) {
+    eval_reset_options();
+    pawn_free();
+    material_free();
+    NumberThreads = 0;
+    pawn_alloc();
+    material_alloc();
+    EXPECT_EQ(eval_fen(Start), 20);
+    EXPECT_EQ(eval_fen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1"), 531);
+    pawn_free();
+    material_free();
+    NumberThreads = 1;
+    pawn_alloc();
+    material_alloc();
+    EXPECT_EQ(eval_fen(Start), 20);
+}
+
+}  // namespace
