@@ -21,3 +21,6 @@ int tool_fen(int argc, char* argv[]);
 int tool_probe(int argc, char* argv[]);
 // tool_eval.cpp: the static evaluation with its terms.
 int tool_eval(int argc, char* argv[]);
+
+// Subcommand of the book module (tool_book.cpp).
+int tool_book(int argc, char* argv[]);

@@ -12,10 +12,12 @@
 #include "board/vector.h"
 #include "eval/egbb.h"
 #include "eval/value.h"
+#include "interface/book.h"
 #include "interface/option.h"
 #include "moves/move_do.h"
 #include "interface/protocol.h"
 #include "interface/util.h"
+#include "search/trans.h"
 
 int main() {
     // 1-2. Unbuffered streams (so input_available sees every waiting byte), seeded random.
@@ -40,8 +42,10 @@ int main() {
     random_init();
     hash_init();
 
-    // 12. [tt] trans_init(Trans): the table record, empty, no memory yet.
-    // 13. [book] book_init(): no book open.
+    // 12. The transposition-table record, empty, no memory yet.
+    trans_init(Trans);
+    // 13. No book open yet.
+    book_init();
     // 14. The bitbase library from the built-in path with a 16 MiB cache (the options'
     //     defaults, not the options): "EgbbProbe not Loaded!" when it fails.
     egbb_load("c:/egbb/", 16777216);

@@ -10,14 +10,19 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "board/fen.h"
 #include "eval/egbb.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/pst.h"
+#include "interface/book.h"
 #include "interface/option.h"
+#include "interface/position_command.h"
 #include "interface/util.h"
+#include "search/search.h"
 #include "search/threads.h"
+#include "search/trans.h"
 
 namespace {
 
@@ -63,8 +68,8 @@ void deferred_init() {
     // [threads] NumberThreads = option "Number of Threads", at most 16 (set below until
     //           the threads module takes it over).
     NumberThreads = thread_count_option();
-    // [book] book_close(); book_open(BookFile) when OwnBook.
-    // [tt] trans_alloc(Trans).
+    book_parameter();  // book_close(), then book_open("BookFile") when "OwnBook"
+    trans_alloc(Trans);
     pawn_init();
     pawn_alloc();
     material_init();
@@ -92,7 +97,10 @@ void parse_setoption(char string[]) {
         }
 
         if (engine_initialised) {
-            // [tt] "Hash" of at least 4: trans_free(Trans); trans_alloc(Trans).
+            if (my_string_equal(name, "Hash") && option_get_int("Hash") >= 4) {
+                trans_free(Trans);
+                trans_alloc(Trans);
+            }
             if (my_string_equal(name, "Number of Threads") && option_get_int("Number of Threads") != NumberThreads) {
                 // [threads] exit_threads().
                 pawn_free();
@@ -100,7 +108,8 @@ void parse_setoption(char string[]) {
                 NumberThreads = thread_count_option();
                 pawn_alloc();
                 material_alloc();
-                // [threads] search_clear(); start_suspend_threads().
+                search_clear();
+                // [threads] start_suspend_threads().
             }
         }
     }
@@ -108,7 +117,7 @@ void parse_setoption(char string[]) {
     // Every setoption line re-reads the evaluation weights and re-opens the book.
     pawn_parameter();
     material_parameter();
-    // [book] book_close(); book_open(BookFile) when OwnBook.
+    book_parameter();  // book_close(), then book_open("BookFile") when "OwnBook"
     pst_init();
     eval_parameter();
 }
@@ -136,7 +145,7 @@ void process_command_line() {
     } else if (string_start_with(string, "position ")) {
         if (!search_running && !bestmove_pending) {
             deferred_init();
-            // [tt] parse_position(string).
+            parse_position(string);
         }
     } else if (strcmp(string, "quit") == 0) {
         // [threads] SearchInput.threads_exit = true; resume_threads().
@@ -152,7 +161,7 @@ void process_command_line() {
         send("uciok");
     } else if (strcmp(string, "ucinewgame") == 0) {
         if (!search_running && !bestmove_pending && engine_initialised) {
-            // [tt] trans_clear(Trans).
+            trans_clear(Trans);
         }
     }
 }
@@ -165,15 +174,14 @@ void loop() {
     bestmove_delayed = false;
     bestmove_pending = false;
 
-    // [tt] search_clear().
-    // [board] board_from_fen(&SearchInput.position, StartFen).
+    search_clear();
+    board_from_fen(&SearchInput.position, StartFen);
 
     for (;;) process_command_line();
 }
 
 void event() {
-    // [tt] while the main thread's stop_request is clear and input is waiting.
-    while (input_available()) process_command_line();
+    while (!search_flag_get(&SearchInfo[0].stop_request) && input_available()) process_command_line();
 }
 
 // Formats one line and writes it with its line feed in a single write. A line that

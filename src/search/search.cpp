@@ -1,0 +1,137 @@
+// Search records: reset before a request, timing refresh, and the per-node poll.
+
+#include "search/search.h"
+
+#include <type_traits>
+
+#include "interface/protocol.h"
+#include "moves/move.h"
+#include "moves/move_do.h"
+#include "search/trans.h"
+
+// The records the search keeps in its frames must not need destructors: the abort
+// leaves those frames by longjmp, which runs none.
+static_assert(std::is_trivially_destructible<board_t>::value, "board_t must be a plain record");
+static_assert(std::is_trivially_destructible<list_t>::value, "list_t must be a plain record");
+static_assert(std::is_trivially_destructible<undo_t>::value, "undo_t must be a plain record");
+static_assert(std::is_trivially_destructible<search_line_t>::value, "search_line_t must be a plain record");
+
+search_request_t SearchInput;
+search_control_t SearchInfo[ThreadMax];
+search_thread_t SearchCurrent[ThreadMax];
+search_line_t SearchBest[ThreadMax][MultiPVMax];
+root_progress_t SearchRoot[ThreadMax];
+
+bool depth_is_ok(int depth) { return depth >= DepthLowest && depth <= DepthHighest; }
+
+bool height_is_ok(int height) { return height >= 0 && height < HeightMax; }
+
+static void line_clear(search_line_t* line) {
+    line->move = NoMove;
+    line->value = 0;
+    line->bound = 0;
+    line->depth = 0;
+    pv_clear(line->pv);
+}
+
+void search_clear() {
+    SearchInput.until_stop = false;
+    SearchInput.depth_cap_on = false;
+    SearchInput.depth_cap = 0;
+    SearchInput.time_cap_on = false;
+    SearchInput.soft_time = 0.0;
+    SearchInput.hard_time = 0.0;
+
+    // The main thread's records always exist, whatever "Number of Threads" said
+    // (the thread count has no lower clamp).
+    int threads = NumberThreads < 1 ? 1 : (NumberThreads > ThreadMax ? ThreadMax : NumberThreads);
+    for (int thread = 0; thread < threads; thread++) {
+        search_control_t* info = &SearchInfo[thread];
+        info->abort_armed = false;
+        search_flag_set(&info->stop_request, false);
+        search_flag_set(&info->search_done, false);
+        search_flag_set(&info->thread_exited, false);
+        info->poll_countdown = PollPeriod;
+        info->poll_period = PollPeriod;
+        info->last_status_time = 0.0;
+
+        search_thread_t* current = &SearchCurrent[thread];
+        line_clear(&SearchBest[thread][0]);
+        int line = current->line_index;
+        if (line > 0 && line < MultiPVMax) line_clear(&SearchBest[thread][line]);
+
+        root_progress_t* root = &SearchRoot[thread];
+        root->depth = 0;
+        root->move = 0;
+        root->move_index = 0;
+        root->move_total = 0;
+        root->last_value = 0;
+        root->value_falling = false;
+        root->value_fell = false;
+        root->best_changed = false;
+        root->obvious_move = false;
+        root->limit_reached = false;
+
+        current->max_height = 0;
+        current->nodes = 0;
+        current->elapsed = 0.0;
+        current->speed = 0.0;
+        current->cpu_usage = 0.0;
+    }
+}
+
+void search_update_current(int thread) {
+    ASSERT(thread >= 0 && thread < ThreadMax);
+    search_thread_t* current = &SearchCurrent[thread];
+    current->elapsed = my_timer_elapsed_real(&current->clock);
+    current->speed = current->elapsed >= 1.0 ? double(current->nodes) / current->elapsed : 0.0;
+    current->cpu_usage = my_timer_cpu_usage(&current->clock);
+}
+
+void search_abort(int thread) {
+    ASSERT(thread >= 0 && thread < ThreadMax);
+    longjmp(SearchInfo[thread].abort_point, 1);
+}
+
+void search_check(int thread) {
+    ASSERT(thread >= 0 && thread < ThreadMax);
+    search_control_t* info = &SearchInfo[thread];
+
+    // 1. A worker only looks at its stop flag.
+    if (thread != 0) {
+        if (search_flag_get(&info->stop_request)) search_abort(thread);
+        return;
+    }
+
+    // 2. Main thread: status line at most once a second.
+    search_thread_t* current = &SearchCurrent[0];
+    search_update_current(0);
+    if (current->elapsed >= info->last_status_time + 1.0) {
+        info->last_status_time = current->elapsed;
+        send("info time %.0f nodes %lld nps %.0f cpuload %.0f", current->elapsed * 1000.0,
+             (long long)(current->nodes * NumberThreads), current->speed * NumberThreads,
+             current->cpu_usage * 1000.0);
+        trans_stats(Trans);
+    }
+
+    // 3. Waiting input lines ("stop", "ponderhit", "isready", "quit", ...).
+    event();
+
+    // 4-5. Limits.
+    root_progress_t* root = &SearchRoot[0];
+    if (SearchInput.depth_cap_on && root->depth > SearchInput.depth_cap) root->limit_reached = true;
+    if (SearchInput.time_cap_on) {
+        if (current->elapsed >= SearchInput.hard_time) root->limit_reached = true;
+        if (current->elapsed >= SearchInput.soft_time && !root->value_falling && !root->value_fell &&
+            root->move_index == 0) {
+            root->limit_reached = true;
+        }
+    }
+
+    // 6. Leave the search once it may be aborted (the first line of depth 1 is complete).
+    if (info->abort_armed) {
+        if (search_flag_get(&info->stop_request) || (root->limit_reached && !SearchInput.until_stop)) {
+            search_abort(0);
+        }
+    }
+}
