@@ -68,7 +68,29 @@ static double bench_run(const bench_case_t* c, bool bulk) {
     return rate;
 }
 
-// Times stockfish's "go perft DEPTH" from the start position; 0 when it is not installed.
+// Best-of-three wall time of stockfish answering "go perft DEPTH" from the start
+// position, process start included; the leaf count it printed goes to *nodes.
+static double stockfish_time(const char* path, int depth, uint64* nodes) {
+    char command[256];
+    snprintf(command, sizeof(command), "printf 'position startpos\\ngo perft %d\\nquit\\n' | %s", depth, path);
+    double best = 0.0;
+    for (int run = 0; run < BenchRuns; run++) {
+        double start = now_real();
+        FILE* pipe = popen(command, "r");
+        if (pipe == nullptr) return 0.0;
+        char line[256];
+        while (fgets(line, sizeof(line), pipe) != nullptr) {
+            if (strncmp(line, "Nodes searched: ", 16) == 0) *nodes = strtoull(line + 16, nullptr, 10);
+        }
+        pclose(pipe);
+        double elapsed = now_real() - start;
+        if (run == 0 || elapsed < best) best = elapsed;
+    }
+    return best;
+}
+
+// Stockfish's leaves per second at the depth, its start-up (timed with "go perft 1")
+// taken off; 0 when it is not installed.
 static double stockfish_rate(int depth, uint64 expected) {
     const char* paths[] = {"/usr/games/stockfish", "/usr/bin/stockfish", nullptr};
     const char* path = nullptr;
@@ -79,25 +101,13 @@ static double stockfish_rate(int depth, uint64 expected) {
         printf("stockfish  not installed (apt-get install stockfish) - no ratio\n");
         return 0.0;
     }
-    char command[256];
-    snprintf(command, sizeof(command), "printf 'position startpos\\ngo perft %d\\nquit\\n' | %s", depth, path);
-    uint64 nodes = 0;
-    double seconds = 0.0;
-    for (int run = 0; run < BenchRuns; run++) {
-        double start = now_real();
-        FILE* pipe = popen(command, "r");
-        if (pipe == nullptr) return 0.0;
-        char line[256];
-        while (fgets(line, sizeof(line), pipe) != nullptr) {
-            if (strncmp(line, "Nodes searched: ", 16) == 0) nodes = strtoull(line + 16, nullptr, 10);
-        }
-        pclose(pipe);
-        double elapsed = now_real() - start;
-        if (run == 0 || elapsed < seconds) seconds = elapsed;
-    }
+    uint64 nodes = 0, ignored = 0;
+    double startup = stockfish_time(path, 1, &ignored);
+    double total = stockfish_time(path, depth, &nodes);
+    double seconds = total - startup;
     double rate = seconds > 0 ? double(nodes) / seconds : 0.0;
-    printf("stockfish  depth %d %-22s %12" PRIu64 " leaves %7.3f s %8.1f M leaves/s (process start included)%s\n", depth,
-           "(last ply counted)", nodes, seconds, rate / 1e6, nodes == expected ? "" : " COUNT MISMATCH");
+    printf("stockfish  depth %d %-22s %12" PRIu64 " leaves %7.3f s %8.1f M leaves/s (start-up %.3f s taken off)%s\n",
+           depth, "(last ply counted)", nodes, seconds, rate / 1e6, startup, nodes == expected ? "" : " COUNT MISMATCH");
     return rate;
 }
 
