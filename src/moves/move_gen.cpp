@@ -29,8 +29,6 @@ void add_pawn_move(list_t* list, int from, int to) {
     }
 }
 
-static inline int sq64(int square) { return SquareTo64[square]; }
-
 // Castling for the side to move: rights, empty squares between king and rook, and
 // the square the king crosses not attacked; the destination is left to the legality test.
 static void add_castling(list_t* list, const board_t* board) {
@@ -58,21 +56,36 @@ static void add_castling(list_t* list, const board_t* board) {
 // Which kinds of target a piece generator appends.
 enum { GenAll, GenCaptures, GenQuiet };
 
+// The fast generators below write through a local cursor and store the count once at
+// the end: the board's squares are ints, so every store through list->count could
+// alias them and would force the compiler to reload both after each move.
+
+static inline int sq64(int square) { return SquareTo64[square]; }
+
+static inline uint16* put_promotions(uint16* out, int move) {
+    out[0] = uint16(move | MovePromoteQueen);
+    out[1] = uint16(move | MovePromoteKnight);
+    out[2] = uint16(move | MovePromoteRook);
+    out[3] = uint16(move | MovePromoteBishop);
+    return out + 4;
+}
+
 template <int Kind>
-static inline void gen_leaper(list_t* list, const int* sq, int from, const int* incs, int count, int opp_bit) {
+static inline uint16* gen_leaper(uint16* out, const int* sq, int from, const int* incs, int opp_bit) {
     int base = sq64(from) << 6;
-    for (int i = 0; i < count; i++) {
+    for (int i = 0; i < 8; i++) {
         int to = from + incs[i];
         int target = sq[to];
         bool ok = Kind == GenAll ? (target == Empty || (target & opp_bit) != 0)
                   : Kind == GenCaptures ? (target & opp_bit) != 0
                                         : target == Empty;
-        if (ok) list_push(list, base | sq64(to));
+        if (ok) *out++ = uint16(base | sq64(to));
     }
+    return out;
 }
 
 template <int Kind>
-static inline void gen_slider(list_t* list, const int* sq, int from, const int* incs, int count, int opp_bit) {
+static inline uint16* gen_slider(uint16* out, const int* sq, int from, const int* incs, int count, int opp_bit) {
     int base = sq64(from) << 6;
     for (int i = 0; i < count; i++) {
         int inc = incs[i];
@@ -80,40 +93,43 @@ static inline void gen_slider(list_t* list, const int* sq, int from, const int* 
         if (Kind == GenCaptures) {
             while (sq[to] == Empty) to += inc;
         } else {
-            for (; sq[to] == Empty; to += inc) list_push(list, base | sq64(to));
+            for (; sq[to] == Empty; to += inc) *out++ = uint16(base | sq64(to));
         }
-        if (Kind != GenQuiet && (sq[to] & opp_bit) != 0) list_push(list, base | sq64(to));
+        if (Kind != GenQuiet && (sq[to] & opp_bit) != 0) *out++ = uint16(base | sq64(to));
     }
+    return out;
 }
 
 template <int Kind>
-static inline void gen_pieces(list_t* list, const board_t* board, int me) {
+static inline uint16* gen_pieces(uint16* out, const board_t* board, int me) {
     const int* sq = board->squares;
     int opp_bit = colour_flag(colour_opp(me));
     for (const int* ptr = board->piece_list[me]; *ptr != NoSquare; ptr++) {
         int from = *ptr;
         switch (sq[from] & ~3) {
-            case KnightBit: gen_leaper<Kind>(list, sq, from, KnightInc, 8, opp_bit); break;
-            case BishopBit: gen_slider<Kind>(list, sq, from, BishopInc, 4, opp_bit); break;
-            case RookBit: gen_slider<Kind>(list, sq, from, RookInc, 4, opp_bit); break;
-            case QueenFlags: gen_slider<Kind>(list, sq, from, QueenInc, 8, opp_bit); break;
-            default: gen_leaper<Kind>(list, sq, from, KingInc, 8, opp_bit); break;  // king
+            case KnightBit: out = gen_leaper<Kind>(out, sq, from, KnightInc, opp_bit); break;
+            case BishopBit: out = gen_slider<Kind>(out, sq, from, BishopInc, 4, opp_bit); break;
+            case RookBit: out = gen_slider<Kind>(out, sq, from, RookInc, 4, opp_bit); break;
+            case QueenFlags: out = gen_slider<Kind>(out, sq, from, QueenInc, 8, opp_bit); break;
+            default: out = gen_leaper<Kind>(out, sq, from, KingInc, opp_bit); break;  // king
         }
     }
+    return out;
 }
 
 // En-passant captures onto the board's en-passant square, higher-file pawn first.
-static inline void gen_en_passant(list_t* list, const board_t* board, int me) {
+static inline uint16* gen_en_passant(uint16* out, const board_t* board, int me) {
     int ep = board->en_passant_square;
-    if (ep == NoSquare) return;
+    if (ep == NoSquare) return out;
     int inc = PawnMoveInc[me];
     int pawn = PawnMake[me];
-    if (board->squares[ep - inc + 1] == pawn) list_push(list, move_make_flags(ep - inc + 1, ep, MoveEnPassant));
-    if (board->squares[ep - inc - 1] == pawn) list_push(list, move_make_flags(ep - inc - 1, ep, MoveEnPassant));
+    if (board->squares[ep - inc + 1] == pawn) *out++ = uint16(move_make_flags(ep - inc + 1, ep, MoveEnPassant));
+    if (board->squares[ep - inc - 1] == pawn) *out++ = uint16(move_make_flags(ep - inc - 1, ep, MoveEnPassant));
+    return out;
 }
 
 template <int Kind>
-static inline void gen_pawns(list_t* list, const board_t* board, int me) {
+static inline uint16* gen_pawns(uint16* out, const board_t* board, int me) {
     const int* sq = board->squares;
     int opp_bit = colour_flag(colour_opp(me));
     int inc = PawnMoveInc[me];
@@ -126,46 +142,50 @@ static inline void gen_pawns(list_t* list, const board_t* board, int me) {
         if (rank == Rank7) {
             // Every move of this pawn promotes: tactical.
             if (Kind == GenQuiet) continue;
-            if ((sq[ahead - 1] & opp_bit) != 0) push_promotions(list, base | sq64(ahead - 1));
-            if ((sq[ahead + 1] & opp_bit) != 0) push_promotions(list, base | sq64(ahead + 1));
-            if (sq[ahead] == Empty) push_promotions(list, base | sq64(ahead));
+            if ((sq[ahead - 1] & opp_bit) != 0) out = put_promotions(out, base | sq64(ahead - 1));
+            if ((sq[ahead + 1] & opp_bit) != 0) out = put_promotions(out, base | sq64(ahead + 1));
+            if (sq[ahead] == Empty) out = put_promotions(out, base | sq64(ahead));
             continue;
         }
         if (Kind != GenQuiet) {
-            if ((sq[ahead - 1] & opp_bit) != 0) list_push(list, base | sq64(ahead - 1));
-            if ((sq[ahead + 1] & opp_bit) != 0) list_push(list, base | sq64(ahead + 1));
+            if ((sq[ahead - 1] & opp_bit) != 0) *out++ = uint16(base | sq64(ahead - 1));
+            if ((sq[ahead + 1] & opp_bit) != 0) *out++ = uint16(base | sq64(ahead + 1));
         }
         if (Kind != GenCaptures && sq[ahead] == Empty) {
-            list_push(list, base | sq64(ahead));
-            if (rank == Rank2 && sq[ahead + inc] == Empty) list_push(list, base | sq64(ahead + inc));
+            *out++ = uint16(base | sq64(ahead));
+            if (rank == Rank2 && sq[ahead + inc] == Empty) *out++ = uint16(base | sq64(ahead + inc));
         }
     }
+    return out;
 }
 
 void gen_moves(list_t* list, const board_t* board) {
     int me = board->side_to_move;
-    list->count = 0;
-    gen_pieces<GenAll>(list, board, me);
-    gen_pawns<GenAll>(list, board, me);
-    gen_en_passant(list, board, me);
+    uint16* out = list->moves;
+    out = gen_pieces<GenAll>(out, board, me);
+    out = gen_pawns<GenAll>(out, board, me);
+    out = gen_en_passant(out, board, me);
+    list->count = int(out - list->moves);
     add_castling(list, board);
     ASSERT(list_is_ok(list));
 }
 
 void gen_captures(list_t* list, const board_t* board) {
     int me = board->side_to_move;
-    list->count = 0;
-    gen_pieces<GenCaptures>(list, board, me);
-    gen_pawns<GenCaptures>(list, board, me);
-    gen_en_passant(list, board, me);
+    uint16* out = list->moves;
+    out = gen_pieces<GenCaptures>(out, board, me);
+    out = gen_pawns<GenCaptures>(out, board, me);
+    out = gen_en_passant(out, board, me);
+    list->count = int(out - list->moves);
     ASSERT(list_is_ok(list));
 }
 
 void gen_quiet_moves(list_t* list, const board_t* board) {
     int me = board->side_to_move;
-    list->count = 0;
-    gen_pieces<GenQuiet>(list, board, me);
-    gen_pawns<GenQuiet>(list, board, me);
+    uint16* out = list->moves;
+    out = gen_pieces<GenQuiet>(out, board, me);
+    out = gen_pawns<GenQuiet>(out, board, me);
+    list->count = int(out - list->moves);
     add_castling(list, board);
     ASSERT(list_is_ok(list));
 }
