@@ -22,6 +22,7 @@ const uint64 PerftLeafLimit = 2000000;
 #endif
 
 struct perft_case_t {
+    int line;  // line number in perft.epd, names the case
     std::string fen;
     std::vector<uint64> counts;  // counts[d - 1] is the count at depth d
 };
@@ -30,9 +31,12 @@ std::vector<perft_case_t> suite() {
     std::vector<perft_case_t> cases;
     std::ifstream file(VARN_TEST_DATA "/perft.epd");
     std::string line;
+    int number = 0;
     while (std::getline(file, line)) {
+        number++;
         if (line.empty()) continue;
         perft_case_t c;
+        c.line = number;
         size_t cut = line.find(" ;");
         c.fen = line.substr(0, cut);
         std::stringstream fields(line.substr(cut));
@@ -47,6 +51,9 @@ std::vector<perft_case_t> suite() {
     }
     return cases;
 }
+
+// Names each case by its line in the suite file (CTest shows the parameter's text).
+void PrintTo(const perft_case_t& c, std::ostream* out) { *out << "line" << c.line; }
 
 class Perft : public ::testing::TestWithParam<perft_case_t> {
 protected:
@@ -73,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Suite, Perft, ::testing::ValuesIn(suite()));
 
 TEST(PerftSuite, HoldsEveryPosition) {
     std::vector<perft_case_t> cases = suite();
-    EXPECT_GE(cases.size(), 126u);
+    EXPECT_EQ(cases.size(), 127u);
     for (const perft_case_t& c : cases) EXPECT_GE(c.counts.size(), 4u) << c.fen;
 }
 

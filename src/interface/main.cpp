@@ -3,19 +3,11 @@
 
 #include <cstdio>
 
-#include "board/attack.h"
-#include "board/hash.h"
-#include "board/pawn_bit.h"
-#include "board/piece.h"
-#include "board/random.h"
-#include "board/square.h"
-#include "board/vector.h"
 #include "eval/egbb.h"
-#include "eval/value.h"
 #include "interface/book.h"
 #include "interface/option.h"
-#include "moves/move_do.h"
 #include "interface/protocol.h"
+#include "interface/startup.h"
 #include "interface/util.h"
 #include "search/trans.h"
 
@@ -32,15 +24,7 @@ int main() {
     option_init();
 
     // 5-11. Board geometry, piece values, attack tables, make's castling table, keys.
-    square_init();
-    piece_init();
-    pawn_init_bit();
-    value_init();
-    vector_init();
-    attack_init();
-    move_do_init();
-    random_init();
-    hash_init();
+    startup_tables_init();
 
     // 12. The transposition-table record, empty, no memory yet.
     trans_init(Trans);

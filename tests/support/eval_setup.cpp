@@ -5,20 +5,13 @@
 #include <cctype>
 #include <sstream>
 
-#include "board/attack.h"
 #include "board/fen.h"
-#include "board/hash.h"
-#include "board/pawn_bit.h"
-#include "board/piece.h"
-#include "board/random.h"
-#include "board/square.h"
-#include "board/vector.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/pst.h"
 #include "eval/value.h"
 #include "interface/option.h"
-#include "moves/move_do.h"
+#include "interface/startup.h"
 
 namespace {
 
@@ -39,15 +32,7 @@ void eval_setup() {
     if (Ready) return;
     Ready = true;
     option_init();
-    square_init();
-    piece_init();
-    pawn_init_bit();
-    value_init();
-    vector_init();
-    attack_init();
-    move_do_init();
-    random_init();
-    hash_init();
+    startup_tables_init();
     pawn_init();
     pawn_alloc();
     material_init();

@@ -15,18 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "board/attack.h"
 #include "board/board.h"
 #include "board/fen.h"
-#include "board/hash.h"
-#include "board/pawn_bit.h"
-#include "board/piece.h"
-#include "board/random.h"
-#include "board/square.h"
-#include "board/vector.h"
 #include "eval/egbb.h"
-#include "eval/value.h"
-#include "moves/move_do.h"
+#include "interface/startup.h"
 
 #ifndef VARN_BUILD_EGBB_DIR
 #define VARN_BUILD_EGBB_DIR "./"
@@ -128,15 +120,7 @@ double run_engine(const std::vector<std::string>& fens, int threads, int rounds)
 }  // namespace
 
 int main() {
-    square_init();
-    piece_init();
-    pawn_init_bit();
-    value_init();
-    vector_init();
-    attack_init();
-    move_do_init();
-    random_init();
-    hash_init();
+    startup_tables_init();
 
     std::string dir = VARN_BUILD_EGBB_DIR;
     if (LoadEgbbLibrary(dir.c_str(), 16u << 20) == 0) {

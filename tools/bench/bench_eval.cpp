@@ -12,15 +12,8 @@
 #include <ctime>
 #include <vector>
 
-#include "board/attack.h"
 #include "board/board.h"
 #include "board/fen.h"
-#include "board/hash.h"
-#include "board/pawn_bit.h"
-#include "board/piece.h"
-#include "board/random.h"
-#include "board/square.h"
-#include "board/vector.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -30,6 +23,7 @@
 #include "moves/list.h"
 #include "moves/move_do.h"
 #include "moves/move_legal.h"
+#include "interface/startup.h"
 
 namespace {
 
@@ -62,15 +56,7 @@ uint32 next_random(uint32* state) {
 
 void engine_init() {
     option_init();
-    square_init();
-    piece_init();
-    pawn_init_bit();
-    value_init();
-    vector_init();
-    attack_init();
-    move_do_init();
-    random_init();
-    hash_init();
+    startup_tables_init();
     pawn_init();
     pawn_alloc();
     material_init();

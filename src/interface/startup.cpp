@@ -1,0 +1,23 @@
+#include "interface/startup.h"
+
+#include "board/attack.h"
+#include "board/hash.h"
+#include "board/pawn_bit.h"
+#include "board/piece.h"
+#include "board/random.h"
+#include "board/square.h"
+#include "board/vector.h"
+#include "eval/value.h"
+#include "moves/move_do.h"
+
+void startup_tables_init() {
+    square_init();
+    piece_init();
+    pawn_init_bit();
+    value_init();
+    vector_init();
+    attack_init();
+    move_do_init();
+    random_init();
+    hash_init();
+}
