@@ -290,7 +290,11 @@ TEST_F(EgbbEngine, BitbaseOptionsReloadWithTheirValues) {
         {"setoption name Bitbases Cache Size value 32", {load + " 33554432 1"}},  // same value: reload
         {"setoption name BITBASES CACHE SIZE value 1024", {load + " 1073741824 1"}},
         {"setoption name Bitbases Cache Size value 5000", {load + " 1073741824 1"}},  // kept at 1024
-        {"setoption name Bitbases Cache Size value 3", {load + " 16777216 1"}},       // kept at 16
+        // Below the advertised 16 the value is passed as sent: 3 * 1048576 = 3145728 bytes.
+        {"setoption name Bitbases Cache Size value 3", {load + " 3145728 1"}},
+        {"setoption name Bitbases Cache Size value 0", {load + " 0 1"}},
+        // A negative count of MiB is no size at all: 0 bytes, not -5 * 2^20 wrapped to ~4 GiB.
+        {"setoption name Bitbases Cache Size value -5", {load + " 0 1"}},
         {"setoption name Hash value 8", {}},
         {"setoption name Bitbases Path value /nonexistent/", {"EgbbProbe not Loaded!"}},
     };

@@ -70,9 +70,12 @@ void egbb_load(const char path[], unsigned int cache_size) {
     if (!egbb_is_loaded) fputs("EgbbProbe not Loaded!\n", stdout);
 }
 
+// The value is passed as sent (MiB * 1048576 bytes), also below the advertised 16; only
+// what the byte count cannot carry is bounded: above 1024 MiB the product would leave the
+// library's int (and wrap the unsigned count beyond 4095), and a negative count is 0 bytes.
 void egbb_parameter() {
     int megabytes = option_get_int("Bitbases Cache Size");
-    if (megabytes < 16) megabytes = 16;
+    if (megabytes < 0) megabytes = 0;
     if (megabytes > 1024) megabytes = 1024;
     egbb_load(option_get_string("Bitbases Path"), (unsigned)megabytes * 1048576u);
 }

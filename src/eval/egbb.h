@@ -29,7 +29,8 @@ int LoadEgbbLibrary(const char path[], unsigned int cache_size);
 // on standard output when it failed. Start-up calls it with the built-in path and size.
 void egbb_load(const char path[], unsigned int cache_size);
 // The setoption reload: egbb_load with the options "Bitbases Path" and "Bitbases Cache Size"
-// (MiB, kept within the option's 16 .. 1024 so that the byte count cannot overflow).
+// (MiB as sent, times 1048576; negative counts as 0 and above 1024 as 1024, so that the
+// byte count cannot overflow).
 void egbb_parameter();
 
 // Asks the library for the position: true when it answered, *score then holds the answer.
