@@ -189,10 +189,26 @@ TEST_F(Terms, PassedPawnTerm) {
 }
 
 TEST_F(Terms, PassedPawnAdvanceThatLosesTheExchange) {
-    // b8 guards a6: the step a5-a6 loses the pawn, so the base is 120 as if blocked.
-    eval_load(&Board, "1n5k/8/8/P7/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(eval_passer_base(&Board, White, A5), 120);
-    EXPECT_EQ(breakdown_of("1n5k/8/8/P7/8/8/8/4K3 w - - 0 1").passed.endgame, 91);
+    // The knight guards the square in front: the step loses the pawn, so the base is 120
+    // as if blocked. The exchange is judged for the pawn's side whoever is to move.
+    // Endgame: 20 + quad(0, 120 + 20 * 7 - 5 * 5, fifth rank) = 20 + (235 * 77 + 128) / 256
+    // = 20 + 71 = 91, White minus Black.
+    struct {
+        const char* fen;
+        int colour;
+        int square;
+        int endgame;
+    } cases[] = {
+        {"1n5k/8/8/P7/8/8/8/4K3 w - - 0 1", White, A5, 91},   // b8 guards a6, White to move
+        {"1n5k/8/8/P7/8/8/8/4K3 b - - 0 1", White, A5, 91},   // the same with Black to move
+        {"4k3/8/8/8/p7/8/8/1N5K b - - 0 1", Black, A4, -91},  // the mirror: b1 guards a3
+        {"4k3/8/8/8/p7/8/8/1N5K w - - 0 1", Black, A4, -91},
+    };
+    for (const auto& c : cases) {
+        eval_load(&Board, c.fen);
+        EXPECT_EQ(eval_passer_base(&Board, c.colour, c.square), 120) << c.fen;
+        EXPECT_EQ(breakdown_of(c.fen).passed.endgame, c.endgame) << c.fen;
+    }
 }
 
 TEST_F(Terms, PassedPawnWeight) {
