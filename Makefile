@@ -2,7 +2,8 @@
 #   make run    builds the engine and starts it (speak UCI on standard input)
 #   make test   builds everything and runs every test: release build with warnings as
 #               errors, then the address/undefined-behaviour sanitizer build, then the
-#               thread-sanitizer build of the threaded tests
+#               thread-sanitizer build of the threaded tests (the sanitizer build keeps
+#               the debug assertions on)
 # Both install missing Debian packages first when run as root.
 
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
@@ -26,7 +27,7 @@ release:
 	$(CMAKE) --build $(RELEASE) -j $(JOBS)
 
 asan:
-	$(CMAKE) -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARN_WERROR=ON "-DVARN_SANITIZE=address;undefined" >/dev/null
+	$(CMAKE) -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" -DVARN_WERROR=ON "-DVARN_SANITIZE=address;undefined" >/dev/null
 	$(CMAKE) --build $(ASAN) -j $(JOBS)
 
 tsan:
