@@ -133,7 +133,14 @@ moves_t ref_evasions(const board_t* b, const attack_t* a, bool legal) {
         if (b->squares[c - inc + side] == pawn && !pinned_for(b, c - inc + side, legal)) add_pawn(out, c - inc + side, c);
     }
     int ep = b->en_passant_square;
-    if (ep != NoSquare && c == (ep ^ 16)) {
+    bool uncovers = false;  // taking the checking pawn opens a diagonal onto the king
+    if (legal && ep != NoSquare && c == (ep ^ 16)) {
+        int u = DeltaIncLine[c - king + DeltaOffset];
+        int s = c + u;
+        while (empty(b, s)) s += u;
+        uncovers = piece_is_colour(b->squares[s], opp) && (b->squares[s] & IncMask[u + 17]) != 0;
+    }
+    if (ep != NoSquare && c == (ep ^ 16) && !uncovers) {
         for (int side : {+1, -1}) {
             int from = ep - inc + side;
             if (b->squares[from] == pawn && !pinned_for(b, from, legal)) out.push_back(move_make_flags(from, ep, MoveEnPassant));
