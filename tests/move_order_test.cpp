@@ -275,6 +275,9 @@ protected:
             in_check++;
             gen_legal_evasions(&list, b, &attack);
             EXPECT_EQ(describe(list_moves(&list)), describe(ref_evasions(b, &attack, true))) << fen;
+            list_t legal_list;
+            gen_legal_moves(&legal_list, b);
+            EXPECT_EQ(describe(list_moves(&legal_list)), describe(list_moves(&list))) << fen;
             gen_pseudo_evasions(&list, b, &attack);
             EXPECT_EQ(describe(list_moves(&list)), describe(ref_evasions(b, &attack, false))) << fen;
             EXPECT_EQ(legal_evasion_exist(b, &attack), !ref_evasions(b, &attack, true).empty()) << fen;
@@ -282,6 +285,21 @@ protected:
         }
         gen_moves(&list, b);
         EXPECT_EQ(describe(list_moves(&list)), describe(ref_gen(b, All))) << fen;
+        // The legal list is gen_moves' order less the moves that leave the king
+        // attacked, and move_is_check agrees with playing each move.
+        moves_t legal_expected;
+        for (int move : list_moves(&list)) {
+            undo_t undo;
+            move_do(b, move, &undo);
+            bool legal = board_is_legal(b);
+            bool check = board_is_check(b);
+            move_undo(b, move, &undo);
+            if (legal) legal_expected.push_back(move);
+            EXPECT_EQ(move_is_check(move, b), check) << fen;
+        }
+        list_t legal_list;
+        gen_legal_moves(&legal_list, b);
+        EXPECT_EQ(describe(list_moves(&legal_list)), describe(legal_expected)) << fen;
         gen_captures(&list, b);
         EXPECT_EQ(describe(list_moves(&list)), describe(ref_gen(b, Captures))) << fen;
         gen_quiet_moves(&list, b);
@@ -337,6 +355,134 @@ TEST_F(MoveOrder, GeneratorsAppendInTheirFixedOrder) {
     EXPECT_GT(positions, 1000);
     EXPECT_GT(in_check, 50);
     EXPECT_GT(with_checks, 200);
+}
+
+}  // namespace
+
+namespace {
+
+// The men of the colour that attack the square; the lists of the board must be filled.
+int attackers(const board_t* b, int to, int colour) {
+    int inc = PawnMoveInc[colour], pawn = PawnMake[colour];
+    int count = (b->squares[to - inc + 1] == pawn) + (b->squares[to - inc - 1] == pawn);
+    for (const int* p = b->piece_list[colour]; *p != NoSquare; p++) {
+        int f = *p;
+        if ((b->squares[f] & DeltaMask[to - f + DeltaOffset]) == 0) continue;
+        int step = DeltaIncAll[to - f + DeltaOffset];
+        int s = f + step;
+        while (s != to && b->squares[s] == Empty) s += step;
+        count += s == to;
+    }
+    return count;
+}
+
+// A pseudo-random set-up position that board_init_list accepts: both kings and up to
+// six further men a side (pawns off the last ranks), the side not to move not in
+// check and at most two checkers, castling rights and an en-passant square wherever
+// the men allow them. Such positions need not be reachable in a game.
+bool random_position(unsigned* seed, board_t* b) {
+    auto next = [seed](int n) {
+        *seed = *seed * 1103515245u + 12345u;
+        return int((*seed >> 16) % unsigned(n));
+    };
+    board_clear(b);
+    int* sq = b->squares;
+    auto place = [&](int piece) {
+        for (;;) {
+            int s = SquareFrom64[next(64)];
+            if (sq[s] != Empty || (piece_is_pawn(piece) && SquareIsPromote[s])) continue;
+            sq[s] = piece;
+            return;
+        }
+    };
+    if (next(3) == 0) sq[E1] = WhiteKing, sq[H1] = WhiteRook, sq[A1] = WhiteRook;
+    if (next(3) == 0) sq[E8] = BlackKing, sq[H8] = BlackRook, sq[A8] = BlackRook;
+    if (sq[E1] != WhiteKing) place(WhiteKing);
+    if (sq[E8] != BlackKing) place(BlackKing);
+    static const int Kinds[] = {0, 0, 2, 4, 6, 8};  // 12-indices of White's pawn .. queen
+    for (int colour = 0; colour < ColourNb; colour++) {
+        for (int i = next(7); i > 0; i--) place(PieceFrom12[Kinds[next(6)] + colour]);
+    }
+    b->side_to_move = next(2);
+    // A double step just played by the side not to move, when its men allow one.
+    int me = b->side_to_move, opp = colour_opp(me);
+    int file = FileA + next(8);
+    int ep = square_make(file, me == White ? Rank6 : Rank3);
+    int pawn_sq = ep ^ 16;
+    if (next(2) == 0 && sq[ep] == Empty && sq[ep - PawnMoveInc[opp]] == Empty && sq[pawn_sq] == PawnMake[opp] &&
+        (sq[pawn_sq - 1] == PawnMake[me] || sq[pawn_sq + 1] == PawnMake[me])) {
+        b->en_passant_square = ep;
+    }
+    b->castle_flags = 0;
+    if (sq[E1] == WhiteKing && sq[H1] == WhiteRook) b->castle_flags |= CastleWhiteKing;
+    if (sq[E1] == WhiteKing && sq[A1] == WhiteRook) b->castle_flags |= CastleWhiteQueen;
+    if (sq[E8] == BlackKing && sq[H8] == BlackRook) b->castle_flags |= CastleBlackKing;
+    if (sq[E8] == BlackKing && sq[A8] == BlackRook) b->castle_flags |= CastleBlackQueen;
+    // Lists just good enough for the attack counts (king first, ended by 0).
+    for (int colour = 0; colour < ColourNb; colour++) {
+        int n = 1;
+        for (int i = 0; i < 64; i++) {
+            int s = SquareFrom64[i], piece = sq[s];
+            if (piece == Empty || !piece_is_colour(piece, colour) || piece_is_pawn(piece)) continue;
+            if (piece_is_king(piece)) {
+                b->piece_list[colour][0] = s;
+            } else {
+                b->piece_list[colour][n++] = s;
+            }
+        }
+        b->piece_list[colour][n] = NoSquare;
+    }
+    if (attackers(b, king_square(b, opp), me) != 0) return false;
+    if (attackers(b, king_square(b, me), opp) > 2) return false;
+    b->halfmove_clock = 0;
+    board_init_list(b);
+    return true;
+}
+
+TEST_F(MoveOrder, SetUpPositions) {
+#ifdef VARN_SANITIZED
+    const int count = 3000;
+#else
+    const int count = 30000;
+#endif
+    unsigned seed = 2024;
+    int checked = 0;
+    for (int done = 0; done < count;) {
+        board_t board;
+        if (!random_position(&seed, &board)) continue;
+        done++;
+        char text[FenSize];
+        board_to_fen(&board, text, FenSize);
+        compare(&board, text);
+        if (HasFailure()) return;
+        if (!board_is_check(&board)) continue;
+        // In check, the legal evasions are every legal move: the pseudo-legal moves
+        // but castling (gen_moves lists castling without testing check), played and
+        // tested. One exception: an en-passant capture that blocks a slider's check is
+        // not an evasion (only a capture of the checking pawn is). No game reaches it:
+        // the slider would have been checking before the double step.
+        checked++;
+        attack_t attack;
+        attack_set(&attack, &board);
+        list_t all, legal_list;
+        gen_moves(&all, &board);
+        moves_t expected;
+        for (int move : list_moves(&all)) {
+            if (move_is_castle(move)) continue;
+            if (move_is_en_passant(move) && attack.checker_square[0] != (board.en_passant_square ^ 16)) continue;
+            undo_t undo;
+            move_do(&board, move, &undo);
+            if (board_is_legal(&board)) expected.push_back(move);
+            move_undo(&board, move, &undo);
+        }
+        gen_legal_moves(&legal_list, &board);
+        moves_t got = list_moves(&legal_list);
+        std::sort(expected.begin(), expected.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(describe(got), describe(expected)) << text;
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(checked, count / 20);
 }
 
 }  // namespace
