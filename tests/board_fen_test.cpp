@@ -178,6 +178,10 @@ TEST(FenErrors, IllegalPositionsAreFatal) {
         "4k3/8/8/8/8/8/8/p3K3 w - - 0 1",               // pawn on rank 1
         "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1",        // nine pawns
         "4k3/8/8/8/NNNNNNNN/8/PPPPPPPP/4K3 w - - 0 1",  // seventeen men
+        // Three checkers of the side to move (rooks a1 and h1, knight d3): no game
+        // reaches it, and the checker record has room for two.
+        "4k3/8/8/8/8/3n4/8/r3K2r w - - 0 1",
+        "4k3/8/8/8/8/3qqq2/3q1q2/3qKq2 w - - 0 1",      // eight queens around the king
     };
     for (const char* fen : cases) {
         process_result_t result = tool_fen(fen);

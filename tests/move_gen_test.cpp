@@ -181,6 +181,23 @@ TEST_F(MoveGen, EnPassantEvasionAfterOrdinaryPawnCaptures) {
     EXPECT_EQ(texts_t(list.end() - 3, list.end()), (texts_t{"c4d5", "e5d6", "c5d6"}));
 }
 
+TEST_F(MoveGen, EnPassantEvasionThatUncoversTheKing) {
+    // Set up directly (no game reaches it: the bishop on a6 would have been checking
+    // before b7b5): taking b5 en passant opens the diagonal a6-c4 onto the king.
+    load("7k/8/b7/1pP5/2K5/8/8/8 w - b6 0 1");
+    ASSERT_EQ(board.en_passant_square, B6);
+    EXPECT_FALSE(contains(evasions(true), "c5b6"));
+    EXPECT_TRUE(contains(evasions(false), "c5b6"));  // pseudo mode leaves it to pseudo_is_legal
+    EXPECT_FALSE(contains(legal(), "c5b6"));
+    // With only the en-passant capture left, it is mate.
+    load("3r3k/8/b7/1pP5/1PK5/1P6/4n3/8 w - b6 0 1");
+    EXPECT_EQ(legal(), texts_t());
+    EXPECT_TRUE(board_is_mate(&board));
+    // The same capture with no bishop behind stays listed, last.
+    load("7k/8/8/1pP5/2K5/8/8/8 w - b6 0 1");
+    EXPECT_EQ(evasions(true).back(), "c5b6");
+}
+
 TEST_F(MoveGen, InterpositionOrder) {
     load("K6r/3P4/2N5/8/8/8/8/k7 w - - 0 1");
     texts_t list = evasions(true);

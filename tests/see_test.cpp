@@ -38,6 +38,18 @@ TEST_F(See, MoveTable) {
         {"4k3/8/8/3r4/8/8/8/3QK3 b - - 0 1", "d5d1", 500},         // the king recaptures
         {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "d5e4", 100},       // a move of the side not to move
         {"4k3/8/8/3p4/4P3/8/8/4K2Q w - - 0 1", "d5e4", 0},         // ... recaptured by the queen
+        // The black bishop on a2 stands behind the white bishop and joins once it
+        // leaves: 100 won, then the bishop lost, 100 - 325.
+        {"4k3/8/8/3p4/8/1B6/b7/4K3 w - - 0 1", "b3d5", -225},
+        // The king recaptures (100 - 500) unless a second rook stands behind: a king
+        // never captures into an attack, so the exchange stops at the pawn.
+        {"8/8/4k3/3p4/8/8/3R4/4K3 w - - 0 1", "d2d5", -400},
+        {"8/8/4k3/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 100},
+        // Black takes en passant; the white rook recaptures and the black rook behind
+        // the taken pawn retakes: the pawn gained is kept, 100.
+        {"4r2k/8/8/8/3pP3/8/4R3/K7 b - e3 0 1", "d4e3", 100},
+        // With the king behind instead of a rook nothing joins: 100 - 100.
+        {"4k3/8/8/8/3pP3/8/4R3/K7 b - e3 0 1", "d4e3", 0},
     };
     for (const auto& c : cases) {
         board_t board;
@@ -58,6 +70,11 @@ TEST_F(See, SquareTable) {
         {"4k3/8/8/3n4/8/8/8/4K3 w - - 0 1", D5, White, 0},         // no attacker
         {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", D5, White, 0},      // starting would lose
         {"3rk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", D5, White, 100},
+        // The knight (code 17) goes before the rook (65): Nxd5 500, exd5 325, Rxd5 100,
+        // so 500 - (325 - 100) = 275; rook first would give 500 - (500 - 100) = 100.
+        {"4k3/8/4p3/3r4/8/2N5/8/3RK3 w - - 0 1", D5, White, 275},
+        // A lone queen would be lost to exd5: 500 - (1000 - 0) < 0, so White does not start.
+        {"4k3/8/4p3/3r4/8/8/8/3QK3 w - - 0 1", D5, White, 0},
     };
     for (const auto& c : cases) {
         board_t board;

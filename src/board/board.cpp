@@ -26,6 +26,28 @@ bool board_is_ok(const board_t* board) { return board != nullptr; }
 
 static void board_illegal() { my_fatal("board_init_list(): illegal position\n"); }
 
+// The number of men of the side not to move that attack the king of the side to move.
+// No move of a game gives more than two checks (en passant and castling included),
+// and attack_t keeps two checkers, so set-up refuses a position with more.
+static int board_checker_count(const board_t* board) {
+    int me = board->side_to_move;
+    int opp = colour_opp(me);
+    int king = king_square(board, me);
+    int inc = PawnMoveInc[opp];
+    int pawn = PawnMake[opp];
+    int count = (board->squares[king + 1 - inc] == pawn) + (board->squares[king - 1 - inc] == pawn);
+    for (const int* list = board->piece_list[opp] + 1; *list != NoSquare; list++) {
+        int from = *list;
+        int delta = king - from;
+        if ((board->squares[from] & DeltaMask[delta + DeltaOffset]) == 0) continue;
+        int step = DeltaIncAll[delta + DeltaOffset];
+        int sq = from + step;
+        while (sq != king && board->squares[sq] == Empty) sq += step;
+        if (sq == king) count++;
+    }
+    return count;
+}
+
 void board_init_list(board_t* board) {
     for (int sq = 0; sq < SquareNb; sq++) board->list_index[sq] = -1;
     // Every list entry past the end stays 0 from here on (make and unmake keep it so),
@@ -108,6 +130,7 @@ void board_init_list(board_t* board) {
     board->material_key = hash_material_key(board);
 
     if (!board_is_legal(board)) board_illegal();
+    if (board_checker_count(board) > 2) board_illegal();
 }
 
 static int board_pst_sum(const board_t* board, int stage) {

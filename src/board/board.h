@@ -9,7 +9,8 @@
 //     the opening and endgame Pst sums (White-relative) and the three keys;
 //   - key_stack: the position key before each move made since loading, preceded by
 //     up to KeyStackLoadReserve zero keys (see below).
-// At most 16 men, 16 pieces and 8 pawns per colour; the side not to move is not in check.
+// At most 16 men, 16 pieces and 8 pawns per colour; the side not to move is not in check,
+// and at most two men give check to the side to move (attack_t has room for two).
 // A board is about 33 KB (the key stack) and is owned by one thread at a time.
 //
 // Key-stack guard: set-up reserves min(halfmove_clock, KeyStackLoadReserve) zero

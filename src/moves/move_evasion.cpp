@@ -21,6 +21,18 @@ static bool evasion_add_pieces_to(list_t* list, const board_t* board, int t, boo
     return false;
 }
 
+// The en-passant capture of a checking pawn also takes that pawn off the diagonal next
+// to my king: true when an enemy bishop or queen stands behind it on that diagonal.
+// No game reaches this (the slider would have been checking before the double step),
+// but a set-up position can, and legal mode must not list the capture then.
+static bool en_passant_uncovers(const board_t* board, int king, int captured, int opp) {
+    int inc = DeltaIncLine[captured - king + DeltaOffset];  // from the king through the pawn
+    int sq = captured + inc;
+    while (board->squares[sq] == Empty) sq += inc;
+    int piece = board->squares[sq];
+    return (piece & colour_flag(opp)) != 0 && (piece & IncMask[inc + 17]) != 0;
+}
+
 static bool evasion_scan(list_t* list, const board_t* board, const attack_t* attack, bool legal, bool stop) {
     int me = board->side_to_move;
     int opp = colour_opp(me);
@@ -60,7 +72,7 @@ static bool evasion_scan(list_t* list, const board_t* board, const attack_t* att
 
     // 4. En passant, when the checker is the pawn that has just stepped two squares.
     int ep = board->en_passant_square;
-    if (ep != NoSquare && checker == (ep ^ 16)) {
+    if (ep != NoSquare && checker == (ep ^ 16) && !(legal && en_passant_uncovers(board, king, checker, opp))) {
         for (int side = +1; side >= -1; side -= 2) {
             int from = ep - inc + side;
             if (sq[from] == pawn && !(legal && is_pinned(board, from, me))) {

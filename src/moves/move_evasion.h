@@ -2,9 +2,10 @@
 // king steps (never straight away from a checking slider), then, against a single
 // checker, pawn captures of it (higher-file pawn first), en passant, piece captures,
 // and interpositions on the checking line nearest the king first (pawn push before
-// piece moves on each square). Legal mode also drops attacked king targets and pinned
-// movers, and its moves are legal as listed; pseudo mode leaves those tests to
-// pseudo_is_legal.
+// piece moves on each square). Legal mode also drops attacked king targets, pinned
+// movers and an en-passant capture that opens a diagonal onto the king (possible only
+// in a set-up position), and its moves are legal as listed; pseudo mode leaves those
+// tests to pseudo_is_legal.
 #pragma once
 
 #include "board/attack.h"
