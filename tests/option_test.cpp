@@ -73,6 +73,25 @@ TEST_F(Options, InitRestoresDefaults) {
     EXPECT_EQ(option_get_int("Hash"), 16);
 }
 
+TEST_F(Options, WeightsAndMarginsAreHeldToTheDeclaredRange) {
+    struct { const char* name; const char* text; int in_range; int weight; } cases[] = {
+        {"Material", "100", 100, 256},          {"Material", "0", 0, 0},
+        {"Material", "400", 400, 1024},         {"Material", "33", 33, 84},  // (33*256+50)/100 = 84
+        {"Material", "50", 50, 128},            {"Material", "500", 400, 1024},
+        {"Material", "2147483648", 400, 1024},  {"Material", "-5", 0, 0},
+        {"Material", "abc", 0, 0},              {"Varn Lazy Eval Margin", "99999999999", 900, 2304},
+        {"Varn King Safety Margin", "10", 500, 1280},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(option_set(c.name, c.text));
+        EXPECT_EQ(option_get_int_in_range(c.name), c.in_range) << c.name << " = " << c.text;
+        EXPECT_EQ(option_get_weight(c.name), c.weight) << c.name << " = " << c.text;
+    }
+    // An option with no declared range reads as plain option_get_int.
+    ASSERT_TRUE(option_set("Ponder", "12"));
+    EXPECT_EQ(option_get_int_in_range("Ponder"), 12);
+}
+
 TEST(OptionsDeath, UnknownNameInAGetterIsFatal) {
     option_init();
     EXPECT_EXIT(option_get_int("No Such Option"), testing::ExitedWithCode(1),

@@ -94,6 +94,29 @@ TEST(ToolEval, LazyWindowAndOptions) {
     EXPECT_EQ(line_starting(lines, "material"), "material      opening   2000  endgame   2000");
 }
 
+// A GUI may send any text for a weight; far beyond the declared range it must neither
+// overflow the weight arithmetic nor differ from the range's own end.
+TEST(ToolEval, WeightsBeyondTheirRangeActAsTheRangeEnds) {
+    const char* fen = "2r3k1/5ppp/8/3P4/8/8/5PPP/2R3K1 w - - 0 1";  // a passed pawn, rooks
+    struct { const char* name; const char* top; } cases[] = {
+        {"Material", "400"},     {"Piece Activity", "400"}, {"Piece Square Activity", "400"},
+        {"King Safety", "400"},  {"Pawn Structure", "400"}, {"Passed Pawns", "400"},
+        {"Varn Exchange Bonus", "100"},
+    };
+    for (const auto& c : cases) {
+        const char* name = c.name;
+        const std::string n = name;
+        const process_result_t high = run_eval({"--option", n + "=2147483648", fen});
+        const process_result_t top = run_eval({"--option", n + "=" + c.top, fen});
+        const process_result_t low = run_eval({"--option", n + "=-99999999999", fen});
+        const process_result_t zero = run_eval({"--option", n + "=0", fen});
+        ASSERT_EQ(high.status, 0) << name << high.err;
+        ASSERT_EQ(low.status, 0) << name << low.err;
+        EXPECT_EQ(high.out, top.out) << name;
+        EXPECT_EQ(low.out, zero.out) << name;
+    }
+}
+
 TEST(ToolEval, BadArgumentsExitWithStatusTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},

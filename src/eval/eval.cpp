@@ -26,12 +26,6 @@ int KingSafetyMargin = 1700;
 int MobilityUnit[2][256];
 int KingAttackUnit[256];
 
-namespace {
-
-int percent_weight(const char name[]) { return (option_get_int(name) * 256 + 50) / 100; }
-
-}  // namespace
-
 void eval_init() {
     eval_parameter();
 
@@ -53,13 +47,13 @@ void eval_init() {
 }
 
 void eval_parameter() {
-    PieceActivityWeight = percent_weight("Piece Activity");
-    KingSafetyWeight = percent_weight("King Safety");
-    PassedPawnWeight = percent_weight("Passed Pawns");
+    PieceActivityWeight = option_get_weight("Piece Activity");
+    KingSafetyWeight = option_get_weight("King Safety");
+    PassedPawnWeight = option_get_weight("Passed Pawns");
     LazyEvalOn = option_get_bool("Varn Lazy Eval");
-    LazyEvalMargin = option_get_int("Varn Lazy Eval Margin");
+    LazyEvalMargin = option_get_int_in_range("Varn Lazy Eval Margin");
     KingShieldRuleOn = option_get_bool("Varn King Safety");
-    KingSafetyMargin = option_get_int("Varn King Safety Margin");
+    KingSafetyMargin = option_get_int_in_range("Varn King Safety Margin");
 }
 
 int eval(board_t* board, int alpha, int beta, int thread) {

@@ -196,8 +196,8 @@ void material_clear(int thread) {
 }
 
 void material_parameter() {
-    MaterialWeight = (option_get_int("Material") * 256 + 50) / 100;
-    ExchangeBonus = option_get_int("Varn Exchange Bonus");
+    MaterialWeight = option_get_weight("Material");
+    ExchangeBonus = option_get_int_in_range("Varn Exchange Bonus");
 }
 
 void material_stats(int thread, uint64* probes, uint64* hits) {

@@ -169,7 +169,7 @@ void pawn_clear(int thread) {
 }
 
 void pawn_parameter() {
-    PawnStructureWeight = (option_get_int("Pawn Structure") * 256 + 50) / 100;
+    PawnStructureWeight = option_get_weight("Pawn Structure");
 }
 
 void pawn_stats(int thread, uint64* probes, uint64* hits) {

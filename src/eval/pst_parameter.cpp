@@ -4,12 +4,10 @@
 #include "eval/pst.h"
 #include "interface/option.h"
 
-static int pst_weight(const char name[]) { return (option_get_int(name) * 256 + 50) / 100; }
-
 void pst_parameter() {
-    PstActivityWeight = pst_weight("Piece Square Activity");
-    PstKingSafetyWeight = pst_weight("King Safety");
-    PstPawnWeight = pst_weight("Pawn Structure");
+    PstActivityWeight = option_get_weight("Piece Square Activity");
+    PstKingSafetyWeight = option_get_weight("King Safety");
+    PstPawnWeight = option_get_weight("Pawn Structure");
 }
 
 void pst_init() {

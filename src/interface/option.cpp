@@ -3,6 +3,7 @@
 #include "interface/option.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "interface/protocol.h"
@@ -111,6 +112,20 @@ int option_get_int(const char name[]) {
     if (value < INT_MIN) return INT_MIN;
     return int(value);
 }
+
+int option_get_int_in_range(const char name[]) {
+    const uci_option_t* opt = option_find(name);
+    if (opt == nullptr) my_fatal("option_get(): unknown option \"%s\"\n", name);
+    int value = option_get_int(name);
+    int min, max;
+    if (sscanf(opt->extra, "min %d max %d", &min, &max) == 2) {
+        if (value < min) value = min;
+        if (value > max) value = max;
+    }
+    return value;
+}
+
+int option_get_weight(const char name[]) { return (option_get_int_in_range(name) * 256 + 50) / 100; }
 
 bool option_get_bool(const char name[]) {
     const char* value = option_get(name);
