@@ -14,8 +14,11 @@ TSAN    := build/tsan
 
 .PHONY: run test deps release asan tsan test-release test-asan test-tsan perft-full bench clean
 
-run: deps release
-	exec ./$(RELEASE)/varn
+# The build's own output goes to standard error, so the engine's lines are all that
+# standard output carries.
+run: deps
+	@$(MAKE) --no-print-directory release >&2
+	@exec ./$(RELEASE)/varn
 
 test: deps test-release test-asan test-tsan
 

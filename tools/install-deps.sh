@@ -9,7 +9,7 @@ for pkg in g++ cmake make libgtest-dev libgaviotatb-dev gaviotatb; do
 done
 [ -z "$need" ] && exit 0
 if [ "$(id -u)" = 0 ]; then
-  echo "installing:$need"
+  echo "installing:$need" >&2
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq $need >/dev/null
