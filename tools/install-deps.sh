@@ -11,8 +11,8 @@ done
 if [ "$(id -u)" = 0 ]; then
   echo "installing:$need" >&2
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq $need >/dev/null
+  apt-get update -qq >&2
+  apt-get install -y -qq $need >&2
 else
   echo "missing Debian packages:$need (run as root, or install them with apt-get)" >&2
   exit 1
