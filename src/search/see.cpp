@@ -132,16 +132,6 @@ int see_square(const board_t* board, int square, int colour) {
     see_add_attackers(&lists[colour], board, square, colour);
     if (lists[colour].size == 0) return 0;
     see_add_attackers(&lists[colour_opp(colour)], board, square, colour_opp(colour));
-
-    int victim = ValuePiece[board->squares[square]];
-    int attacker = see_pop(&lists[colour]);
-    see_add_xray(lists, board, attacker, square);
-    if (victim == ValueKing) return ValueKing;
-    int attacker_value = ValuePiece[board->squares[attacker]];
-    if (attacker_value == ValuePawn && SquareIsPromote[square]) {
-        victim += SeePromoteGain;
-        attacker_value = SeePromotedValue;
-    }
-    int result = victim - see_swap(lists, board, colour_opp(colour), square, attacker_value);
-    return result > 0 ? result : 0;
+    // The exchange on an occupied square is the swap with its occupant as the first victim.
+    return see_swap(lists, board, colour, square, ValuePiece[board->squares[square]]);
 }
