@@ -21,6 +21,7 @@
 #include "interface/option.h"
 #include "tool.h"
 #include "tool_position.h"
+#include "interface/startup.h"
 
 namespace {
 
@@ -70,12 +71,7 @@ int tool_eval(int argc, char* argv[]) {
     }
 
     // The evaluation's share of the engine's deferred initialisation, after the options.
-    pawn_init();
-    pawn_alloc();
-    material_init();
-    material_alloc();
-    pst_init();
-    eval_init();
+    startup_eval_init();
 
     const int status = tool_position_read(&ToolBoard, argc - arg, argv + arg);
     if (status != 0) return status;

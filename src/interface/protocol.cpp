@@ -23,6 +23,7 @@
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/trans.h"
+#include "interface/startup.h"
 
 namespace {
 
@@ -70,12 +71,7 @@ void deferred_init() {
     NumberThreads = thread_count_option();
     book_parameter();  // book_close(), then book_open("BookFile") when "OwnBook"
     trans_alloc(Trans);
-    pawn_init();
-    pawn_alloc();
-    material_init();
-    material_alloc();
-    pst_init();
-    eval_init();
+    startup_eval_init();
     // [threads] threads_exit = false; start_suspend_threads().
 }
 

@@ -7,6 +7,10 @@
 #include "board/random.h"
 #include "board/square.h"
 #include "board/vector.h"
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
+#include "eval/pst.h"
 #include "eval/value.h"
 #include "moves/move_do.h"
 
@@ -20,4 +24,13 @@ void startup_tables_init() {
     move_do_init();
     random_init();
     hash_init();
+}
+
+void startup_eval_init() {
+    pawn_init();
+    pawn_alloc();
+    material_init();
+    material_alloc();
+    pst_init();
+    eval_init();
 }

@@ -33,12 +33,7 @@ void eval_setup() {
     Ready = true;
     option_init();
     startup_tables_init();
-    pawn_init();
-    pawn_alloc();
-    material_init();
-    material_alloc();
-    pst_init();
-    eval_init();
+    startup_eval_init();
 }
 
 void eval_set_option(const char name[], const char value[]) {

@@ -57,12 +57,7 @@ uint32 next_random(uint32* state) {
 void engine_init() {
     option_init();
     startup_tables_init();
-    pawn_init();
-    pawn_alloc();
-    material_init();
-    material_alloc();
-    pst_init();
-    eval_init();
+    startup_eval_init();
 }
 
 // The seeds and every position of the walks from them.
