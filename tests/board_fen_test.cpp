@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "board/board_check.h"
@@ -10,6 +9,7 @@
 #include "eval/value.h"
 #include "support/board_tables.h"
 #include "support/engine_process.h"
+#include "support/suite.h"
 
 class Fen : public ::testing::Test {
 protected:
@@ -75,12 +75,8 @@ TEST_F(Fen, StartPosition) {
 }
 
 TEST_F(Fen, RoundTripsOfTheSuitePositions) {
-    std::ifstream file(VARN_TEST_DATA "/perft.epd");
-    std::string line;
     int count = 0;
-    while (std::getline(file, line)) {
-        if (line.empty()) continue;
-        std::string fen = line.substr(0, line.find(" ;"));
+    for (const std::string& fen : suite_fens()) {
         board_t board;
         board_from_fen(&board, fen.c_str());
         EXPECT_EQ(to_fen(&board), fen);

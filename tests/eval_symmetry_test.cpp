@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,22 +17,9 @@
 #include "moves/move_do.h"
 #include "moves/move_legal.h"
 #include "support/eval_setup.h"
+#include "support/suite.h"
 
 namespace {
-
-std::vector<std::string> suite_positions() {
-    std::vector<std::string> fens;
-    std::ifstream file(VARN_TEST_DATA "/perft.epd");
-    std::string line;
-    while (std::getline(file, line)) {
-        const size_t end = line.find(';');
-        if (end == std::string::npos) continue;
-        std::string fen = line.substr(0, end);
-        while (!fen.empty() && fen.back() == ' ') fen.pop_back();
-        fens.push_back(fen);
-    }
-    return fens;
-}
 
 // A small deterministic generator for the walks (no global random state).
 uint32 next_random(uint32* state) {
@@ -46,7 +32,7 @@ std::vector<std::string> test_positions(int walks, int plies) {
     std::vector<std::string> out;
     static board_t board;
     uint32 seed = 12345;
-    for (const std::string& fen : suite_positions()) {
+    for (const std::string& fen : suite_fens()) {
         out.push_back(fen);
         for (int w = 0; w < walks; w++) {
             eval_load(&board, fen);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "moves/move_legal.h"
 #include "support/board_tables.h"
 #include "support/move_texts.h"
+#include "support/suite.h"
 
 typedef std::vector<std::string> texts_t;
 
@@ -112,12 +112,9 @@ TEST_F(MoveCheck, MoveIsCheckExamples) {
 TEST_F(MoveCheck, AgreesWithPlayingTheMoves) {
     // Over the suite positions and their children: move_is_check equals playing the
     // move, and gen_quiet_checks lists exactly the legal quiet non-promoting checks.
-    std::ifstream file(VARN_TEST_DATA "/perft.epd");
-    std::string line;
     int positions = 0;
-    while (std::getline(file, line)) {
-        if (line.empty()) continue;
-        load(line.substr(0, line.find(" ;")).c_str());
+    for (const std::string& fen : suite_fens()) {
+        load(fen.c_str());
         list_t root;
         gen_legal_moves(&root, &board);
         for (int r = -1; r < root.count; r++) {
@@ -131,7 +128,7 @@ TEST_F(MoveCheck, AgreesWithPlayingTheMoves) {
                 for (int i = 0; i < all.count; i++) {
                     int move = all.moves[i];
                     bool check = plays_check(move);
-                    EXPECT_EQ(move_is_check(move, &board), check) << line;
+                    EXPECT_EQ(move_is_check(move, &board), check) << fen;
                     if (check && !move_is_tactical(move, &board) && pseudo_is_legal(move, &board)) {
                         expected.push_back(move_texts(&all)[i]);
                     }
@@ -144,7 +141,7 @@ TEST_F(MoveCheck, AgreesWithPlayingTheMoves) {
                 texts_t got = move_texts(&quiet_checks);
                 std::sort(expected.begin(), expected.end());
                 std::sort(got.begin(), got.end());
-                EXPECT_EQ(got, expected) << line;
+                EXPECT_EQ(got, expected) << fen;
             }
             if (r >= 0) move_undo(&board, root.moves[r], &root_undo);
         }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "moves/move_legal.h"
 #include "support/board_tables.h"
 #include "support/move_texts.h"
+#include "support/suite.h"
 
 typedef std::vector<std::string> texts_t;
 
@@ -67,16 +67,6 @@ static texts_t from_square(const texts_t& texts, const std::string& square) {
         if (t.compare(0, 2, square) == 0) result.push_back(t);
     }
     return result;
-}
-
-static std::vector<std::string> suite_fens() {
-    std::vector<std::string> fens;
-    std::ifstream file(VARN_TEST_DATA "/perft.epd");
-    std::string line;
-    while (std::getline(file, line)) {
-        if (!line.empty()) fens.push_back(line.substr(0, line.find(" ;")));
-    }
-    return fens;
 }
 
 TEST_F(MoveGen, StartPositionOrder) {

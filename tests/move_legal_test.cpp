@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "moves/move_legal.h"
 #include "support/board_tables.h"
 #include "support/move_texts.h"
+#include "support/suite.h"
 
 typedef std::vector<std::string> texts_t;
 
@@ -31,16 +31,6 @@ protected:
         }
     }
 };
-
-static std::vector<std::string> suite_fens() {
-    std::vector<std::string> fens;
-    std::ifstream file(VARN_TEST_DATA "/perft.epd");
-    std::string line;
-    while (std::getline(file, line)) {
-        if (!line.empty()) fens.push_back(line.substr(0, line.find(" ;")));
-    }
-    return fens;
-}
 
 TEST_F(MoveLegal, PseudoTestsAgreeWithTheGenerators) {
     // Every move word that a generator could produce: normal words have no promotion

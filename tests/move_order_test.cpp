@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "moves/move_legal.h"
 #include "support/board_tables.h"
 #include "support/move_texts.h"
+#include "support/suite.h"
 
 typedef std::vector<int> moves_t;
 
@@ -328,12 +328,8 @@ TEST_F(MoveOrder, GeneratorsAppendInTheirFixedOrder) {
 #else
     const int games = 8, plies = 40;
 #endif
-    std::ifstream file(VARN_TEST_DATA "/perft.epd");
-    std::string line;
     unsigned seed = 12345;
-    while (std::getline(file, line)) {
-        if (line.empty()) continue;
-        std::string fen = line.substr(0, line.find(" ;"));
+    for (const std::string& fen : suite_fens()) {
         for (int game = 0; game < games; game++) {
             board_t board;
             board_from_fen(&board, fen.c_str());

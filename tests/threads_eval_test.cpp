@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,23 +15,13 @@
 #include "eval/value.h"
 #include "search/threads.h"
 #include "support/eval_setup.h"
+#include "support/suite.h"
 
 namespace {
 
-std::vector<std::string> suite_positions() {
-    std::vector<std::string> fens;
-    std::ifstream file(VARN_TEST_DATA "/perft.epd");
-    std::string line;
-    while (std::getline(file, line)) {
-        const size_t end = line.find(';');
-        if (end != std::string::npos) fens.push_back(line.substr(0, end));
-    }
-    return fens;
-}
-
 TEST(ThreadsEval, EachThreadOwnsItsCaches) {
     eval_reset_options();
-    const std::vector<std::string> fens = suite_positions();
+    const std::vector<std::string> fens = suite_fens();
     ASSERT_GT(fens.size(), 100u);
 
     // Reference values on thread 0 alone.
