@@ -21,6 +21,31 @@ void move_do_init() {
     CastleKeep[A8] = 0xF & ~CastleBlackQueen;
 }
 
+// Removes the entry at index i of a square list of count entries; the entries after it
+// move down one place (keeping the list's order) and their indices follow.
+static inline void list_remove_at(board_t* board, int* list, int count, int i) {
+    int last = count - 1;
+    for (; i < last; i++) {
+        int sq = list[i + 1];
+        list[i] = sq;
+        board->list_index[sq] = i;
+    }
+    list[last] = NoSquare;
+}
+
+// Inserts square s at index i of a square list of count entries; the entries from i on
+// move up one place and their indices follow.
+static inline void list_insert_at(board_t* board, int* list, int count, int i, int s) {
+    list[count + 1] = NoSquare;
+    for (int j = count; j > i; j--) {
+        int sq = list[j - 1];
+        list[j] = sq;
+        board->list_index[sq] = j;
+    }
+    list[i] = s;
+    board->list_index[s] = i;
+}
+
 // Takes the man p off square s; later list entries move down one place.
 template <bool Update>
 static inline void square_remove(board_t* board, int s, int p) {
@@ -31,25 +56,11 @@ static inline void square_remove(board_t* board, int s, int p) {
     board->list_index[s] = -1;
 
     if (piece_is_pawn(p)) {
-        int* list = board->pawn_list[colour];
-        int last = --board->pawn_count[colour];
-        for (; i < last; i++) {
-            int sq = list[i + 1];
-            list[i] = sq;
-            board->list_index[sq] = i;
-        }
-        list[last] = NoSquare;
+        list_remove_at(board, board->pawn_list[colour], board->pawn_count[colour]--, i);
         board->pawn_file_bits[colour][square_file(s)] ^= BitEQ[square_rank_rel(s, colour)];
         if (Update) board->pawn_key ^= hash_piece_key(p, s);
     } else {
-        int* list = board->piece_list[colour];
-        int last = --board->piece_count[colour];
-        for (; i < last; i++) {
-            int sq = list[i + 1];
-            list[i] = sq;
-            board->list_index[sq] = i;
-        }
-        list[last] = NoSquare;
+        list_remove_at(board, board->piece_list[colour], board->piece_count[colour]--, i);
     }
 
     board->total_count--;
@@ -73,29 +84,12 @@ static inline void square_insert(board_t* board, int s, int p, int i) {
     board->squares[s] = p;
 
     if (piece_is_pawn(p)) {
-        int* list = board->pawn_list[colour];
-        int last = board->pawn_count[colour]++;
-        list[last + 1] = NoSquare;
-        for (int j = last; j > i; j--) {
-            int sq = list[j - 1];
-            list[j] = sq;
-            board->list_index[sq] = j;
-        }
-        list[i] = s;
+        list_insert_at(board, board->pawn_list[colour], board->pawn_count[colour]++, i, s);
         board->pawn_file_bits[colour][square_file(s)] ^= BitEQ[square_rank_rel(s, colour)];
         if (Update) board->pawn_key ^= hash_piece_key(p, s);
     } else {
-        int* list = board->piece_list[colour];
-        int last = board->piece_count[colour]++;
-        list[last + 1] = NoSquare;
-        for (int j = last; j > i; j--) {
-            int sq = list[j - 1];
-            list[j] = sq;
-            board->list_index[sq] = j;
-        }
-        list[i] = s;
+        list_insert_at(board, board->piece_list[colour], board->piece_count[colour]++, i, s);
     }
-    board->list_index[s] = i;
 
     board->total_count++;
     int n = board->type_count[k]++;
