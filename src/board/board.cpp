@@ -9,7 +9,7 @@
 #include "board/pawn_bit.h"
 #include "eval/pst.h"
 #include "eval/value.h"
-#include "interface/protocol.h"
+#include "interface/util.h"
 
 void board_clear(board_t* board) {
     for (int sq = 0; sq < SquareNb; sq++) board->squares[sq] = OffBoard;

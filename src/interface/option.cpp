@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "interface/protocol.h"
 #include "interface/util.h"
 
 namespace {

@@ -5,10 +5,8 @@
 #include "interface/protocol.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "board/fen.h"
 #include "eval/egbb.h"
@@ -28,7 +26,6 @@
 namespace {
 
 constexpr int LineSize = 65536;  // a line of 65535 characters plus its end
-constexpr int SendSize = 4096;   // every line the engine writes is shorter
 
 // Protocol state, touched by the main thread only.
 bool engine_initialised;
@@ -39,19 +36,6 @@ bool bestmove_pending;  // a finished search still owes its "bestmove" line
 // True when the line begins with the given text (its blank included).
 bool string_start_with(const char string[], const char start[]) {
     return strncmp(string, start, strlen(start)) == 0;
-}
-
-// Writes the whole text, retrying after interruptions and short writes.
-void write_all(const char text[], size_t size) {
-    while (size > 0) {
-        ssize_t written = write(STDOUT_FILENO, text, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;  // the GUI has gone; nothing left to tell it
-        }
-        text += written;
-        size -= size_t(written);
-    }
 }
 
 // "Number of Threads" as the engine applies it: at most 16 (no lower clamp).
@@ -178,27 +162,4 @@ void loop() {
 
 void event() {
     while (!search_flag_get(&SearchInfo[0].stop_request) && input_available()) process_command_line();
-}
-
-// Formats one line and writes it with its line feed in a single write. A line that
-// does not fit the usual buffer (a very long option value, say) is formatted on the heap.
-void send(const char format[], ...) {
-    char buffer[SendSize];
-    va_list ap;
-    va_start(ap, format);
-    int size = vsnprintf(buffer, SendSize - 1, format, ap);
-    va_end(ap);
-    if (size < 0) return;
-    if (size < SendSize - 1) {
-        buffer[size] = '\n';
-        write_all(buffer, size_t(size) + 1);
-        return;
-    }
-    char* text = static_cast<char*>(my_malloc(size_t(size) + 2));
-    va_start(ap, format);
-    vsnprintf(text, size_t(size) + 1, format, ap);
-    va_end(ap);
-    text[size] = '\n';
-    write_all(text, size_t(size) + 1);
-    my_free(text);
 }

@@ -198,3 +198,43 @@ void my_sem_post(my_sem_t* sem) {
     pthread_cond_signal(&sem->wakeup);
     pthread_mutex_unlock(&sem->guard);
 }
+
+// Lines the engine writes through send are shorter than this; a longer one (a very
+// long option value) is formatted on the heap.
+static constexpr int SendSize = 4096;
+
+// Writes the whole text, retrying after interruptions and short writes.
+static void write_all(const char text[], size_t size) {
+    while (size > 0) {
+        ssize_t written = write(STDOUT_FILENO, text, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;  // the GUI has gone; nothing left to tell it
+        }
+        text += written;
+        size -= size_t(written);
+    }
+}
+
+// Formats one line and writes it with its line feed in a single write. A line that
+// does not fit the usual buffer (a very long option value, say) is formatted on the heap.
+void send(const char format[], ...) {
+    char buffer[SendSize];
+    va_list ap;
+    va_start(ap, format);
+    int size = vsnprintf(buffer, SendSize - 1, format, ap);
+    va_end(ap);
+    if (size < 0) return;
+    if (size < SendSize - 1) {
+        buffer[size] = '\n';
+        write_all(buffer, size_t(size) + 1);
+        return;
+    }
+    char* text = static_cast<char*>(my_malloc(size_t(size) + 2));
+    va_start(ap, format);
+    vsnprintf(text, size_t(size) + 1, format, ap);
+    va_end(ap);
+    text[size] = '\n';
+    write_all(text, size_t(size) + 1);
+    my_free(text);
+}

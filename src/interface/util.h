@@ -46,6 +46,10 @@ double now_real();  // wall-clock seconds
 double now_cpu();   // user processor seconds of the whole process
 bool input_available();
 
+// The one way to write a protocol line: printf-style, one line and its line feed in a
+// single write to standard output (unbuffered, so it leaves at once).
+void send(const char format[], ...) __attribute__((format(printf, 1, 2)));
+
 [[noreturn]] void my_fatal(const char format[], ...) __attribute__((format(printf, 1, 2)));
 
 // Reads one line of at most size - 1 characters; the line feed is removed (a

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "interface/option.h"
-#include "interface/protocol.h"
+#include "interface/util.h"
 
 trans Trans[1];
 
