@@ -24,3 +24,6 @@ int tool_eval(int argc, char* argv[]);
 
 // Subcommand of the book module (tool_book.cpp).
 int tool_book(int argc, char* argv[]);
+
+// tool_bench.cpp: the search's node-count signature.
+int tool_bench(int argc, char* argv[]);

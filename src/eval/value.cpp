@@ -22,12 +22,21 @@ bool range_is_ok(int min, int max) { return value_is_ok(min) && value_is_ok(max)
 
 bool value_is_mate(int value) { return value < -ValueEvalLimit || value > +ValueEvalLimit; }
 
+// The won/lost band shifts by 40 a ply, so a deep score of the band would leave it (and
+// past 32767 the 16-bit table slot) on the way in: it is held inside the band, where it
+// still reads back as a win or a loss, never as a mate or a wrapped number.
 int value_to_trans(int value, int height) {
     if (value < -ValueEvalLimit) return value - height;
     if (value == -ValueEvalLimit) return value;
-    if (value < -ValueBitbaseLimit) return value - BitbaseHeightStep * height;
+    if (value < -ValueBitbaseLimit) {
+        const int shifted = value - BitbaseHeightStep * height;
+        return shifted < -(ValueEvalLimit - 1) ? -(ValueEvalLimit - 1) : shifted;
+    }
     if (value <= +ValueBitbaseLimit) return value;
-    if (value < +ValueEvalLimit) return value + BitbaseHeightStep * height;
+    if (value < +ValueEvalLimit) {
+        const int shifted = value + BitbaseHeightStep * height;
+        return shifted > ValueEvalLimit - 1 ? ValueEvalLimit - 1 : shifted;
+    }
     if (value == +ValueEvalLimit) return value;
     return value + height;
 }

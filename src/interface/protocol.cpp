@@ -15,6 +15,7 @@
 #include "eval/pawn.h"
 #include "eval/pst.h"
 #include "interface/book.h"
+#include "interface/go.h"
 #include "interface/option.h"
 #include "interface/position_command.h"
 #include "interface/util.h"
@@ -27,21 +28,21 @@ namespace {
 
 constexpr int LineSize = 65536;  // a line of 65535 characters plus its end
 
-// Protocol state, touched by the main thread only.
+// Protocol state, touched by the main thread only (the flags around a search are the
+// go module's GoState).
 bool engine_initialised;
-bool search_running;    // a "go" search is in progress; the executor is nested inside it
-bool bestmove_delayed;  // the running search must hold its best move until "stop" or "ponderhit"
-bool bestmove_pending;  // a finished search still owes its "bestmove" line
 
 // True when the line begins with the given text (its blank included).
 bool string_start_with(const char string[], const char start[]) {
     return strncmp(string, start, strlen(start)) == 0;
 }
 
-// "Number of Threads" as the engine applies it: at most 16 (no lower clamp).
+// "Number of Threads" as the engine applies it: 1 to 16. Below 1 (0, a negative number,
+// text) would leave the main thread without its caches and records.
 int thread_count_option() {
     const int threads = option_get_int("Number of Threads");
-    return threads > 16 ? 16 : threads;
+    if (threads < 1) return 1;
+    return threads > ThreadMax ? ThreadMax : threads;
 }
 
 // The one-time initialisation, deferred so that options sent before the first
@@ -50,13 +51,12 @@ void deferred_init() {
     if (engine_initialised) return;
     engine_initialised = true;
 
-    // [threads] NumberThreads = option "Number of Threads", at most 16 (set below until
-    //           the threads module takes it over).
     NumberThreads = thread_count_option();
     book_parameter();  // book_close(), then book_open("BookFile") when "OwnBook"
     trans_alloc(Trans);
     startup_eval_init();
-    // [threads] threads_exit = false; start_suspend_threads().
+    search_flag_set(&SearchInput.threads_exit, false);
+    start_suspend_threads();
 }
 
 // "setoption name <name> value <value>": the name ends one character before "value ".
@@ -81,15 +81,15 @@ void parse_setoption(char string[]) {
                 trans_free(Trans);
                 trans_alloc(Trans);
             }
-            if (my_string_equal(name, "Number of Threads") && option_get_int("Number of Threads") != NumberThreads) {
-                // [threads] exit_threads().
+            if (my_string_equal(name, "Number of Threads") && thread_count_option() != NumberThreads) {
+                exit_threads();
                 pawn_free();
                 material_free();
                 NumberThreads = thread_count_option();
                 pawn_alloc();
                 material_alloc();
                 search_clear();
-                // [threads] start_suspend_threads().
+                start_suspend_threads();
             }
         }
     }
@@ -113,34 +113,36 @@ void process_command_line() {
     if (string_start_with(string, "debug ")) {
         // nothing
     } else if (string_start_with(string, "go ")) {
-        if (!search_running && !bestmove_pending) {
+        if (!go_busy()) {
             deferred_init();
-            // [go] parse_go(string).
+            parse_go(string);
         }
     } else if (strcmp(string, "isready") == 0) {
-        if (!search_running && !bestmove_pending) deferred_init();
+        if (!go_busy()) deferred_init();
         send("readyok");
     } else if (strcmp(string, "ponderhit") == 0) {
-        // [go] the ponderhit handler.
+        go_ponderhit();
     } else if (string_start_with(string, "position ")) {
-        if (!search_running && !bestmove_pending) {
+        if (!go_busy()) {
             deferred_init();
             parse_position(string);
         }
     } else if (strcmp(string, "quit") == 0) {
-        // [threads] SearchInput.threads_exit = true; resume_threads().
+        // The workers are woken to leave, and not waited for.
+        search_flag_set(&SearchInput.threads_exit, true);
+        resume_threads();
         exit(EXIT_SUCCESS);
     } else if (string_start_with(string, "setoption ")) {
-        if (!search_running && !bestmove_pending) parse_setoption(string);
+        if (!go_busy()) parse_setoption(string);
     } else if (strcmp(string, "stop") == 0) {
-        // [go] the stop handler.
+        go_stop();
     } else if (strcmp(string, "uci") == 0) {
         send("id name Varn 1.4.1SE");
         send("id author the Varn developers");
         option_list();
         send("uciok");
     } else if (strcmp(string, "ucinewgame") == 0) {
-        if (!search_running && !bestmove_pending && engine_initialised) {
+        if (!go_busy() && engine_initialised) {
             trans_clear(Trans);
         }
     }
@@ -150,9 +152,7 @@ void process_command_line() {
 
 void loop() {
     engine_initialised = false;
-    search_running = false;
-    bestmove_delayed = false;
-    bestmove_pending = false;
+    go_reset();
 
     search_clear();
     board_from_fen(&SearchInput.position, StartFen);

@@ -1,0 +1,222 @@
+// "go", "stop", "ponderhit" and the best-move report.
+
+#include "interface/go.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "moves/move.h"
+#include "interface/option.h"
+#include "interface/util.h"
+#include "search/search.h"
+#include "search/search_driver.h"
+#include "search/threads.h"
+#include "search/trans.h"
+
+go_state_t GoState;
+
+namespace {
+
+constexpr int WordMax = 512;      // longer words are cut (they are numbers or unknown words)
+constexpr int MovesToGoMax = 30;  // the clock is shared out over at most 30 moves
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Copies the next word of the text into word; returns the text after it, or null at its end.
+const char* next_word(const char* text, char word[]) {
+    while (is_blank(*text)) text++;
+    if (*text == '\0') return nullptr;
+    int size = 0;
+    while (*text != '\0' && !is_blank(*text)) {
+        if (size < WordMax - 1) word[size++] = *text;
+        text++;
+    }
+    word[size] = '\0';
+    return text;
+}
+
+// The argument of a keyword; the keyword may not end the line.
+const char* argument(const char* text, char word[]) {
+    const char* rest = next_word(text, word);
+    if (rest == nullptr) my_fatal("parse_go(): missing argument\n");
+    return rest;
+}
+
+// The closing lines of a search: statistics, table fill, and the best move of the deepest thread.
+void report_best_move() {
+    const int threads = NumberThreads < 1 ? 1 : (NumberThreads > ThreadMax ? ThreadMax : NumberThreads);
+
+    // 1-2.
+    sint64 nodes = 0;
+    double speed = 0.0;
+    for (int i = 0; i < threads; i++) {
+        nodes += SearchCurrent[i].nodes;
+        speed += SearchCurrent[i].speed;
+    }
+    send("info time %.0f nodes %lld nps %.0f cpuload %.0f", SearchCurrent[0].elapsed * 1000.0, (long long)nodes,
+         speed, SearchCurrent[0].cpu_usage * 1000.0);
+    trans_stats(Trans);
+
+    // 3. The deepest line 0; ties go to the higher value, then the lower thread.
+    int chosen = 0;
+    for (int i = 1; i < threads; i++) {
+        const search_line_t* best = &SearchBest[chosen][0];
+        const search_line_t* line = &SearchBest[i][0];
+        if (line->depth > best->depth || (line->depth == best->depth && line->value > best->value)) chosen = i;
+    }
+
+    // 4. A position without legal moves has no best move: the UCI null move says so.
+    const search_line_t* line = &SearchBest[chosen][0];
+    if (line->move == NoMove) {
+        send("bestmove 0000");
+        return;
+    }
+    char move_string[MoveStringSize];
+    move_to_string(line->move, move_string, MoveStringSize);
+    if (line->pv[0] == line->move && move_is_ok(line->pv[1])) {
+        char ponder_string[MoveStringSize];
+        move_to_string(line->pv[1], ponder_string, MoveStringSize);
+        send("bestmove %s ponder %s", move_string, ponder_string);
+    } else {
+        send("bestmove %s", move_string);
+    }
+}
+
+}  // namespace
+
+void go_parse(const char string[], go_request_t* request) {
+    request->wtime = request->btime = request->winc = request->binc = request->movetime = -1.0;
+    request->depth = request->mate = request->movestogo = -1;
+    request->infinite = request->ponder = false;
+
+    char word[WordMax];
+    const char* text = next_word(string, word);  // "go"
+    while (text != nullptr && (text = next_word(text, word)) != nullptr) {
+        if (strcmp(word, "binc") == 0) {
+            text = argument(text, word);
+            request->binc = atoi(word) / 1000.0;
+        } else if (strcmp(word, "btime") == 0) {
+            text = argument(text, word);
+            request->btime = atoi(word) / 1000.0;
+        } else if (strcmp(word, "depth") == 0) {
+            text = argument(text, word);
+            request->depth = atoi(word);
+        } else if (strcmp(word, "infinite") == 0) {
+            request->infinite = true;
+        } else if (strcmp(word, "mate") == 0) {
+            text = argument(text, word);
+            request->mate = atoi(word);
+        } else if (strcmp(word, "movestogo") == 0) {
+            text = argument(text, word);
+            request->movestogo = atoi(word);
+        } else if (strcmp(word, "movetime") == 0) {
+            text = argument(text, word);
+            request->movetime = atoi(word) / 1000.0;
+        } else if (strcmp(word, "nodes") == 0) {
+            text = argument(text, word);
+            (void)my_atoll(word);  // node limits are not supported
+        } else if (strcmp(word, "ponder") == 0) {
+            request->ponder = true;
+        } else if (strcmp(word, "winc") == 0) {
+            text = argument(text, word);
+            request->winc = atoi(word) / 1000.0;
+        } else if (strcmp(word, "wtime") == 0) {
+            text = argument(text, word);
+            request->wtime = atoi(word) / 1000.0;
+        }
+        // "searchmoves" and every other word: skipped (its moves are unknown words too).
+    }
+}
+
+void go_limits(const go_request_t* request, int side_to_move) {
+    // Depth: the option replaces the line's depth; a mate in n needs 2n - 1 plies.
+    int depth = request->depth;
+    const int option_depth = option_get_int("Search Depth");
+    if (option_depth > 0) depth = option_depth;
+    if (depth >= 0) {
+        SearchInput.depth_cap_on = true;
+        SearchInput.depth_cap = depth;
+    } else if (request->mate >= 0) {
+        SearchInput.depth_cap_on = true;
+        SearchInput.depth_cap = 2 * request->mate - 1;
+    }
+
+    const int mtg = request->movestogo >= 1 && request->movestogo <= MovesToGoMax ? request->movestogo : MovesToGoMax;
+    double time = side_to_move == Black ? request->btime : request->wtime;
+    double inc = side_to_move == Black ? request->binc : request->winc;
+    if (inc < 0.0) inc = 0.0;
+
+    double movetime = request->movetime;
+    const int option_time = option_get_int("Search Time");
+    if (option_time > 0) movetime = double(option_time);
+
+    if (movetime >= 0.0) {
+        SearchInput.time_cap_on = true;
+        SearchInput.soft_time = 5.0 * movetime;
+        SearchInput.hard_time = movetime;
+    } else if (time >= 0.0) {
+        // A second and 5% of the clock are kept back; the rest is shared out over the
+        // moves to go, and half of it may go into one move that needs it.
+        SearchInput.time_cap_on = true;
+        double time_max = 0.95 * time - 1.0;
+        if (time_max < 0.0) time_max = 0.0;
+        const double alloc = time_max + (mtg - 1) * inc;
+        double per_move = alloc / mtg;
+        if (option_get_bool("Ponder")) per_move *= 1.25;
+        const double soft = per_move < time_max ? per_move : time_max;
+        const double hard = soft > 0.5 * alloc ? soft : 0.5 * alloc;
+        SearchInput.soft_time = soft;
+        SearchInput.hard_time = hard < time_max ? hard : time_max;
+    }
+
+    if (request->ponder || request->infinite) SearchInput.until_stop = true;
+}
+
+void parse_go(const char string[]) {
+    if (go_busy()) return;
+
+    go_request_t request;
+    go_parse(string, &request);
+    search_clear();
+    go_limits(&request, SearchInput.position.side_to_move);
+
+    GoState.search_running = true;
+    GoState.bestmove_delayed = request.ponder || request.infinite;
+    GoState.bestmove_pending = false;
+
+    search();
+
+    const int threads = NumberThreads < 1 ? 1 : (NumberThreads > ThreadMax ? ThreadMax : NumberThreads);
+    for (int i = 0; i < threads; i++) search_update_current(i);
+
+    GoState.search_running = false;
+    GoState.bestmove_pending = GoState.bestmove_delayed;
+    if (!GoState.bestmove_pending) report_best_move();
+}
+
+void go_stop() {
+    if (GoState.search_running) {
+        const int threads = NumberThreads < 1 ? 1 : (NumberThreads > ThreadMax ? ThreadMax : NumberThreads);
+        for (int i = 0; i < threads; i++) search_flag_set(&SearchInfo[i].stop_request, true);
+        GoState.bestmove_delayed = false;
+    } else if (GoState.bestmove_pending) {
+        report_best_move();
+        GoState.bestmove_pending = false;
+    }
+}
+
+void go_ponderhit() {
+    if (GoState.search_running) {
+        SearchInput.until_stop = false;
+        GoState.bestmove_delayed = false;
+    } else if (GoState.bestmove_pending) {
+        report_best_move();
+        GoState.bestmove_pending = false;
+    }
+}
+
+void go_reset() {
+    GoState.search_running = false;
+    GoState.bestmove_delayed = false;
+    GoState.bestmove_pending = false;
+}

@@ -1,0 +1,40 @@
+// The "go" command, "stop", "ponderhit" and the best-move report.
+//
+// State (main thread only): a search runs inside the go handler; the command executor
+// runs nested in it through the search's poll, where "stop" and "ponderhit" end the
+// search or its wait. A "go" with "ponder" or "infinite" holds its best move until one
+// of them arrives, also when the search ends by itself (the best move is then pending).
+#pragma once
+
+// The values of a "go" line; times in seconds, -1 when not given.
+struct go_request_t {
+    double wtime, btime, winc, binc, movetime;
+    int depth, mate, movestogo;
+    bool infinite, ponder;
+};
+
+// The three protocol flags around a search.
+struct go_state_t {
+    bool search_running;    // a "go" search is in progress
+    bool bestmove_delayed;  // its best move waits for "stop" or "ponderhit"
+    bool bestmove_pending;  // a finished search still owes its "bestmove" line
+};
+
+extern go_state_t GoState;
+
+// A search runs or a best move is owed: "go", "position", "setoption" and "ucinewgame"
+// are then ignored.
+inline bool go_busy() { return GoState.search_running || GoState.bestmove_pending; }
+
+// Reads the words of a "go" line. A keyword that needs a number at the end of the line
+// is fatal ("parse_go(): missing argument"); other odd words are skipped.
+void go_parse(const char string[], go_request_t* request);
+// Turns the request into the limits of SearchInput (after search_clear), for the side to move.
+void go_limits(const go_request_t* request, int side_to_move);
+
+// The go handler: limits, the search, and the best move (now or once owed).
+void parse_go(const char string[]);
+void go_stop();
+void go_ponderhit();
+// All three flags false (the command loop's start).
+void go_reset();

@@ -1,0 +1,289 @@
+// The search driver and the reports of iterations, root moves and best lines.
+
+#include "search/search_driver.h"
+
+#include <csetjmp>
+#include <cstring>
+
+#include "eval/value.h"
+#include "interface/book.h"
+#include "interface/option.h"
+#include "moves/list.h"
+#include "moves/move.h"
+#include "moves/move_legal.h"
+#include "search/search.h"
+#include "search/search_full.h"
+#include "search/sort.h"
+#include "search/threads.h"
+#include "search/trans.h"
+
+pthread_mutex_t CriticalSection = PTHREAD_MUTEX_INITIALIZER;
+
+namespace {
+
+constexpr int ObviousMargin = 150;  // depth 1: the best move this much above the next
+constexpr int FallingMargin = 50;   // a score this much below the last iteration's is falling
+
+report_line_t ReportLines[MultiPVMax];
+
+// "MultiPV" as the search applies it: 1 .. 10 lines, whatever text the GUI sent.
+int multipv_lines() {
+    const int lines = option_get_int("MultiPV");
+    if (lines < 1) return 1;
+    return lines > MultiPVMax ? MultiPVMax : lines;
+}
+
+// The figures of one best line as the report shows them.
+void report_line_fill(report_line_t* entry, const search_line_t* line, int thread) {
+    const search_thread_t* current = &SearchCurrent[thread];
+    entry->mate = value_to_mate(line->value);
+    entry->depth = line->depth;
+    entry->seldepth = current->max_height;
+    entry->value = line->value;
+    entry->time_ms = current->elapsed * 1000.0;
+    entry->nodes = current->nodes;
+    pv_to_string(line->pv, entry->pv_text, PvStringSize);
+}
+
+// Sends line n (1-based) of the report in the format of the bound.
+void report_line_send(int n, const report_line_t* e, int bound) {
+    const char* bound_text;
+    switch (bound) {
+    case BoundExact: bound_text = ""; break;
+    case BoundLower: bound_text = " lowerbound"; break;
+    case BoundUpper: bound_text = " upperbound"; break;
+    default: return;
+    }
+    if (e->mate != 0) {
+        send("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %lld pv %s", n, e->depth,
+             e->seldepth, e->mate, bound_text, e->time_ms, (long long)e->nodes, e->pv_text);
+    } else {
+        send("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %lld pv %s", n, e->depth,
+             e->seldepth, e->value, bound_text, e->time_ms, (long long)e->nodes, e->pv_text);
+    }
+}
+
+// The main thread's iterative deepening, line by line, with the stop rules at the end of
+// every line. Leaves by returning, or by the poll's non-local exit once abort_armed is set.
+void search_main() {
+    search_thread_t* current = &SearchCurrent[0];
+    search_control_t* info = &SearchInfo[0];
+    root_progress_t* root = &SearchRoot[0];
+    const double soft_time = SearchInput.soft_time;
+
+    for (int depth = 1; depth <= DepthHighest; depth++) {
+        for (int line = 0; line <= SearchInput.extra_lines; line++) {
+            // 1-2.
+            current->line_index = line;
+            if (line == 0) send("info depth %d", depth);
+            current->iteration = depth;
+            root->value_falling = false;
+            root->best_changed = false;
+
+            // 3.
+            board_copy(&current->work_board, &SearchInput.position);
+            search_full_root(&root->moves, &current->work_board, depth, depth <= 1, 0);
+
+            // 4.
+            search_update_current(0);
+            if (line == SearchInput.extra_lines) {
+                send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth, current->max_height,
+                     current->elapsed * 1000.0, (long long)(current->nodes * NumberThreads),
+                     current->speed * NumberThreads);
+            }
+
+            // 5. From now on a poll may end the search.
+            info->abort_armed = true;
+
+            // 6. One move far better than the rest at depth 1.
+            const list_t* moves = &root->moves;
+            if (depth == 1 && moves->count >= 2 && moves->values[0] >= moves->values[1] + ObviousMargin) {
+                root->obvious_move = true;
+            }
+
+            // 7-8.
+            if (depth >= 2) {
+                root->value_fell = root->value_falling;
+                root->value_falling = false;
+            }
+            root->last_value = SearchBest[0][0].value;
+
+            // 9. Stop rules.
+            const double elapsed = current->elapsed;
+            if (SearchInput.depth_cap_on && line >= SearchInput.extra_lines && depth >= SearchInput.depth_cap) {
+                root->limit_reached = true;
+            }
+            if (SearchInput.time_cap_on) {
+                if (elapsed >= soft_time && !root->value_fell) root->limit_reached = true;
+                if (elapsed >= 0.2 * soft_time && root->obvious_move) root->limit_reached = true;
+                if (elapsed >= 0.6 * soft_time && !root->value_fell && !root->best_changed) {
+                    root->limit_reached = true;
+                }
+            }
+
+            // 10.
+            if (search_flag_get(&info->stop_request)) return;
+            if (root->limit_reached && !SearchInput.until_stop) return;
+        }
+    }
+}
+
+// A worker's iterations: no output and no limits of its own; its poll ends it.
+void search_worker(int thread) {
+    search_thread_t* current = &SearchCurrent[thread];
+    for (int depth = 1; depth <= DepthHighest; depth++) {
+        current->iteration = depth;
+        SearchInfo[thread].abort_armed = true;
+        board_copy(&current->work_board, &SearchInput.position);
+        search_full_root(&SearchRoot[thread].moves, &current->work_board, depth, depth <= 1, thread);
+        search_update_current(thread);
+    }
+}
+
+}  // namespace
+
+const report_line_t* search_report_lines() { return ReportLines; }
+
+void search() {
+    // 1-2.
+    memset(ReportLines, 0, sizeof(ReportLines));
+    SearchInput.extra_lines = multipv_lines() - 1;
+    for (int thread = 0; thread < ThreadMax; thread++) SearchCurrent[thread].line_index = 0;
+
+    // The settings every thread reads, established before any thread searches.
+    search_full_settings();
+
+    // 3. The book answers at once (not while pondering or analysing).
+    if (option_get_bool("OwnBook") && !SearchInput.until_stop) {
+        const int move = book_move(&SearchInput.position);
+        if (move != NoMove) {
+            search_line_t* line = &SearchBest[0][0];
+            line->move = move;
+            line->value = 1;
+            line->bound = BoundExact;
+            line->depth = 1;
+            line->pv[0] = uint16(move);
+            line->pv[1] = NoMove;
+            my_timer_reset(&SearchCurrent[0].clock);
+            my_timer_start(&SearchCurrent[0].clock);
+            search_update_best(0);
+            return;
+        }
+    }
+
+    // 4. The root moves; one legal move needs only a short look.
+    gen_legal_moves(&SearchInput.root_moves, &SearchInput.position);
+    const int count = SearchInput.root_moves.count;
+    if (count < SearchInput.extra_lines + 1) SearchInput.extra_lines = count - 1;
+    if (count <= 1) {
+        SearchInput.depth_cap_on = true;
+        SearchInput.depth_cap = 4;
+    }
+
+    // 5-6.
+    trans_inc_date(Trans);
+    resume_threads();
+
+    // 7.
+    search_smp(0);
+
+    // 8. The workers stop at their next poll; their records are complete once done.
+    for (int thread = 1; thread < NumberThreads; thread++) search_flag_set(&SearchInfo[thread].stop_request, true);
+    for (int thread = 1; thread < NumberThreads; thread++) {
+        while (!search_flag_get(&SearchInfo[thread].search_done)) threads_pause();
+    }
+}
+
+void search_smp(int thread) {
+    search_thread_t* current = &SearchCurrent[thread];
+
+    // 1. The abort point: the poll's non-local exit resumes here.
+    if (setjmp(SearchInfo[thread].abort_point) != 0) {
+        search_update_current(thread);
+        return;
+    }
+
+    // 2. The thread's own copies of the root.
+    list_copy(&SearchRoot[thread].moves, &SearchInput.root_moves);
+    board_copy(&current->work_board, &SearchInput.position);
+    my_timer_reset(&current->clock);
+    my_timer_start(&current->clock);
+    sort_init(thread);
+    search_full_init(&SearchRoot[thread].moves, &current->work_board, thread);
+
+    // 3.
+    if (thread == 0) {
+        search_main();
+    } else {
+        search_worker(thread);
+    }
+}
+
+void search_update_root(int thread) {
+    if (thread != 0) return;
+    search_update_current(0);
+    if (SearchCurrent[0].elapsed >= 1.0) {
+        char move_string[MoveStringSize];
+        move_to_string(SearchRoot[0].move, move_string, MoveStringSize);
+        send("info currmove %s currmovenumber %d", move_string, SearchRoot[0].move_index + 1);
+    }
+}
+
+void search_update_best(int thread) {
+    // 1.
+    search_update_current(thread);
+    pthread_mutex_lock(&CriticalSection);
+
+    const int line_index = SearchCurrent[thread].line_index;
+    const search_line_t* line = &SearchBest[thread][line_index];
+    const int extra_lines = SearchInput.extra_lines;
+
+    // 2. Line 0 is printed only when it improves on what was printed (several threads report it).
+    bool report = true;
+    if (line_index == 0) {
+        report = line->depth > ReportLines[0].depth ||
+                 (line->depth == ReportLines[0].depth && line->value > ReportLines[0].value);
+    }
+
+    if (report) {
+        // 3. Lines are kept ranked by value.
+        report_line_t entry;
+        report_line_fill(&entry, line, thread);
+        if (line_index == 0) {
+            ReportLines[0] = entry;
+        } else {
+            int slot = line_index;
+            for (int i = 0; i < line_index; i++) {
+                if (ReportLines[i].value < entry.value) {
+                    slot = i;
+                    break;
+                }
+            }
+            for (int i = line_index; i > slot; i--) ReportLines[i] = ReportLines[i - 1];
+            ReportLines[slot] = entry;
+        }
+
+        // 4.
+        if (line->depth >= 2 || (line->depth == 1 && line_index == extra_lines)) {
+            for (int n = 1; n <= extra_lines + 1; n++) report_line_send(n, &ReportLines[n - 1], line->bound);
+        }
+    }
+
+    // 5. The falling-score rule of the main thread's stop rules.
+    if (thread == 0) {
+        root_progress_t* root = &SearchRoot[0];
+        const search_line_t* own = &SearchBest[0][line_index];
+        if (own->depth >= 2) {
+            if (own->value <= root->last_value - FallingMargin) {
+                root->value_falling = true;
+                root->obvious_move = false;
+                root->limit_reached = false;
+            } else {
+                root->value_falling = false;
+            }
+        }
+    }
+
+    // 6.
+    pthread_mutex_unlock(&CriticalSection);
+}

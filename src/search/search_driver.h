@@ -1,0 +1,40 @@
+// The search driver: one "go" request from the book answer or the root list through the
+// iterative deepening of every thread, with the stop rules of the main thread, and the
+// "info" lines about iterations, root moves and best lines.
+//
+// Concurrency: search_update_best is called by every thread and takes CriticalSection,
+// the search's one lock, around ReportLines and the printing of best lines; it never
+// polls while holding it. Only the main thread prints anything else.
+#pragma once
+
+#include <pthread.h>
+
+#include "interface/util.h"
+#include "moves/pv.h"
+
+// One line as last printed: the figures of its report.
+struct report_line_t {
+    int mate;        // moves to mate (value_to_mate), 0 for a score in centipawns
+    int depth;
+    int seldepth;
+    int value;
+    double time_ms;
+    sint64 nodes;
+    char pv_text[PvStringSize];
+};
+
+extern pthread_mutex_t CriticalSection;
+
+// Runs the request in SearchInput (limits already set by the go handler); returns when
+// the search is over and every worker has stopped.
+void search();
+// One thread's whole search: its abort point, its copies of the root, then the main
+// thread's iterative deepening with the stop rules, or a worker's plain iterations.
+void search_smp(int thread);
+// "info currmove" before each root move once the search is a second old (main thread).
+void search_update_root(int thread);
+// A new best line of the thread: the report under the lock and the falling-score rule.
+void search_update_best(int thread);
+
+// The lines last printed (read by the tests).
+const report_line_t* search_report_lines();

@@ -1,0 +1,78 @@
+// The alpha-beta search: the node search below the root (fail-soft principal-variation
+// search with the table, null move and verification, razoring, internal iterative
+// deepening, extensions, history pruning, futility pruning and a one-ply reduction), the
+// quiescence search, and the root search of one line of one thread.
+//
+// Scores are centipawns for the side to move, mates relative to the root (mated at
+// height h scores h - 30000). height is the distance from the root, depth the plies left.
+//
+// Hazards:
+// - Every frame is a plain record: the poll may leave the whole recursion by a
+//   non-local exit (search_check), so nothing here owns memory or holds a lock, and the
+//   thread's work board is left in an undefined state; the driver copies it afresh.
+// - The settings are written by search_full_settings between searches only (before any
+//   worker is woken) and read by every thread during a search.
+// - Heights stay below 256: at height 255 both searches return the static evaluation,
+//   so a principal variation (move plus the child's line) never exceeds 255 moves.
+#pragma once
+
+#include "board/board.h"
+#include "interface/util.h"
+#include "moves/list.h"
+
+constexpr int NodeAll = -1;
+constexpr int NodePV = 0;
+constexpr int NodeCut = +1;
+
+constexpr int NullMoveNever = 0;
+constexpr int NullMoveFailHigh = 1;
+constexpr int NullMoveAlways = 2;
+
+constexpr int VerificationNever = 0;
+constexpr int VerificationEndgame = 1;
+constexpr int VerificationAlways = 2;
+
+// The search's settings, read from the options once per search.
+struct search_settings_t {
+    int null_move_mode;           // "NullMove Pruning"
+    int null_move_reduction;      // "NullMove Reduction" R
+    int verification_mode;        // "Verification Search"
+    int verification_reduction;   // "Verification Reduction" V
+    bool late_move_reduction;     // "History Pruning": the one-ply reduction
+    int history_threshold;        // "History Threshold" on the 16384 scale of move_score
+    bool futility_on;             // "Futility Pruning"
+    int futility_margin;          // "Futility Margin", depth 1
+    int extended_futility_margin; // "Extended Futility Margin", depths 2 .. 5
+    bool delta_on;                // "Delta Pruning"
+    int delta_margin;             // "Delta Margin"
+    int qs_check_plies;           // "Quiescence Check Plies"
+};
+
+extern search_settings_t SearchSettings;
+// Per thread: a quiescence node tries quiet checks when its depth (plus 1 in check)
+// reaches this limit; set by the node that enters the quiescence search.
+extern int QsCheckLimit[16];
+
+// Reads every setting from the options. Called by the driver before the threads search.
+void search_full_settings();
+// Start of a thread's search: its quiescence check limit, and the root list ordered as
+// table move, winning captures, killers, quiet moves by history, losing captures.
+void search_full_init(list_t* list, board_t* board, int thread);
+
+// One line of the root search to the depth; records SearchBest[thread][line] and keeps
+// the list sorted by score for the next iteration. Returns the line's best score.
+int search_full_root(list_t* list, board_t* board, int depth, bool first_iteration, int thread);
+
+int search_full_node(board_t* board, int alpha, int beta, int depth, int height, uint16 pv[], int node_type,
+                     bool capture_extended, int thread);
+int search_full_qs(board_t* board, int alpha, int beta, int depth, int height, uint16 pv[], int thread);
+
+// Depth of the child after the move: depth (an extension) or depth - 1. Sets
+// *extended_capture when the move is a capture that got its extension.
+int search_full_new_depth(int depth, int move, board_t* board, bool single_reply, bool in_pv,
+                          bool capture_extended, bool* extended_capture);
+// The move is a pawn move and the pawn is passed on its destination.
+bool search_full_is_passer_push(int move, const board_t* board);
+
+// Counts a node for the thread and polls every poll_period nodes (search.h).
+void search_full_count_node(int height, int thread);

@@ -1,0 +1,335 @@
+// Staged move iterators, capture ordering, killers and history.
+
+#include "search/sort.h"
+
+#include <cstring>
+
+#include "board/piece.h"
+#include "board/square.h"
+#include "eval/value.h"
+#include "moves/move.h"
+#include "moves/move_check.h"
+#include "moves/move_evasion.h"
+#include "moves/move_gen.h"
+#include "moves/move_legal.h"
+#include "search/see.h"
+
+uint16 Killers[16][256][2];
+uint16 HistoryScore[16][HistorySize];
+uint16 HistoryHit[16][HistorySize];
+uint16 HistoryTotal[16][HistorySize];
+
+namespace {
+
+// The stage sequences, one run per kind of node, each ended by StageEnd. It never
+// changes, so every thread reads it without any synchronisation.
+constexpr int StageSequence[15] = {
+    StageEvasion, StageEnd,                                                    // 0: in check
+    StageHash, StageGoodCapture, StageKiller, StageQuiet, StageBadCapture, StageEnd,  // 2: normal
+    StageEvasionQS, StageEnd,                                                  // 8: quiescence in check
+    StageCaptureQS, StageCheckQS, StageEnd,                                    // 10: with quiet checks
+    StageCaptureQS, StageEnd,                                                  // 13: captures only
+};
+
+constexpr int QuietBase = 24000;     // quiet sort value = HistoryScore - 24000 (always negative)
+constexpr int HashValue = 32766;
+constexpr int GoodTacticalBonus = 4000;
+constexpr int BadTacticalMalus = 28000;
+constexpr int KillerValue1 = 4;
+constexpr int KillerValue2 = 2;
+
+// MVV/LVA values of a whole list of two or more moves (a single move needs no order).
+void sort_note_mvv_lva(list_t* list, const board_t* board) {
+    if (list->count < 2) return;
+    for (int i = 0; i < list->count; i++) list->values[i] = sint16(move_mvv_lva(list->moves[i], board));
+}
+
+bool is_legal(int move, board_t* board) { return pseudo_is_legal(move, board); }
+
+}  // namespace
+
+int history_index(int move, const board_t* board) {
+    return PieceTo12[board->squares[move_from(move)]] * 64 + SquareTo64[move_to(move)];
+}
+
+int move_mvv_lva(int move, const board_t* board) {
+    if (move_is_en_passant(move)) return 5;
+    const int victim = board->squares[move_to(move)];
+    if (victim != Empty) {
+        return PieceOrder[victim] * 6 + 5 - PieceOrder[board->squares[move_from(move)]];
+    }
+    return PieceOrder[move_promote(move)] - 5;  // a promotion without capture
+}
+
+bool capture_is_good(int move, const board_t* board) {
+    if (move_is_en_passant(move)) return true;
+    if (move_is_under_promote(move)) return false;
+    const int victim = board->squares[move_to(move)];
+    if (victim != Empty) {
+        if (move_is_promote(move)) return true;
+        if (ValuePiece[victim] >= ValuePiece[board->squares[move_from(move)]]) return true;
+    }
+    return see_move(move, board) >= 0;
+}
+
+void sort_init(int thread) {
+    ASSERT(thread >= 0 && thread < 16);
+    memset(Killers[thread], 0, sizeof(Killers[thread]));
+    for (int i = 0; i < HistorySize; i++) {
+        HistoryScore[thread][i] = 0;
+        HistoryHit[thread][i] = 1;
+        HistoryTotal[thread][i] = 1;
+    }
+}
+
+void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int depth, int height, int hash_move,
+               int thread) {
+    ASSERT(height >= 0 && height < 256);
+    sort->board = board;
+    sort->attack = attack;
+    sort->height = height;
+    sort->hash_move = hash_move;
+    sort->killer_1 = Killers[thread][height][0];
+    sort->killer_2 = Killers[thread][height][1];
+    sort->move_score = SortScoreFull;
+
+    if (attack->checker_count != 0) {
+        gen_legal_evasions(&sort->moves, board, attack);
+        note_moves(&sort->moves, board, height, hash_move, thread);
+        list_sort(&sort->moves);
+        sort->stage_index = SortStartEvasion + 1;
+        sort->filter = StageEvasion;
+    } else {
+        list_clear(&sort->moves);
+        sort->stage_index = SortStartNormal;
+        sort->filter = StageNone;
+    }
+    sort->next_index = 0;
+}
+
+int sort_next(sort_t* sort, int thread) {
+    board_t* board = sort->board;
+    for (;;) {
+        while (sort->next_index < sort->moves.count) {
+            const int move = sort->moves.moves[sort->next_index++];
+            sort->move_score = SortScoreFull;
+            switch (sort->filter) {
+            case StageEvasion:
+                return move;  // generated legal
+            case StageHash:
+                if (move_is_pseudo(move, board) && is_legal(move, board)) return move;
+                break;
+            case StageGoodCapture:
+                if (move == sort->hash_move) break;
+                if (!capture_is_good(move, board)) {
+                    list_add(&sort->bad_captures, move);
+                    break;
+                }
+                if (is_legal(move, board)) return move;
+                break;
+            case StageBadCapture:
+                if (is_legal(move, board)) return move;
+                break;
+            case StageKiller:
+                if (move == sort->hash_move) break;
+                if (quiet_is_pseudo(move, board) && is_legal(move, board)) return move;
+                break;
+            case StageQuiet:
+                if (move == sort->hash_move || move == sort->killer_1 || move == sort->killer_2) break;
+                if (is_legal(move, board)) {
+                    const int index = history_index(move, board);
+                    sort->move_score = HistoryHit[thread][index] * 16384 / HistoryTotal[thread][index];
+                    return move;
+                }
+                break;
+            default:
+                ASSERT(false);
+                return NoMove;
+            }
+        }
+
+        // The stage is used up: generate the next one.
+        const int stage = StageSequence[sort->stage_index++];
+        sort->filter = stage;
+        sort->next_index = 0;
+        list_t* moves = &sort->moves;
+        switch (stage) {
+        case StageHash:
+            list_clear(moves);
+            if (sort->hash_move != NoMove) list_add(moves, sort->hash_move);
+            break;
+        case StageGoodCapture:
+            gen_captures(moves, board);
+            sort_note_mvv_lva(moves, board);
+            list_sort(moves);
+            list_clear(&sort->bad_captures);
+            break;
+        case StageBadCapture:
+            list_copy(moves, &sort->bad_captures);
+            break;
+        case StageKiller:
+            list_clear(moves);
+            if (sort->killer_1 != NoMove) list_add(moves, sort->killer_1);
+            if (sort->killer_2 != NoMove) list_add(moves, sort->killer_2);
+            break;
+        case StageQuiet:
+            gen_quiet_moves(moves, board);
+            if (moves->count >= 2) {
+                for (int i = 0; i < moves->count; i++) {
+                    const int index = history_index(moves->moves[i], board);
+                    moves->values[i] = sint16(HistoryScore[thread][index] - QuietBase);
+                }
+                list_sort(moves);
+            }
+            break;
+        default:  // StageEnd
+            sort->filter = StageEnd;
+            sort->stage_index--;  // stay at the end if called again
+            list_clear(moves);
+            return NoMove;
+        }
+    }
+}
+
+void sort_init_qs(sort_t* sort, board_t* board, const attack_t* attack, bool checks) {
+    sort->board = board;
+    sort->attack = attack;
+    sort->height = 0;
+    sort->hash_move = NoMove;
+    sort->killer_1 = NoMove;
+    sort->killer_2 = NoMove;
+    sort->move_score = SortScoreFull;
+    if (attack->checker_count != 0) {
+        sort->stage_index = SortStartEvasionQS;
+    } else {
+        sort->stage_index = checks ? SortStartCheckQS : SortStartCaptureQS;
+    }
+    sort->filter = StageNone;
+    list_clear(&sort->moves);
+    sort->next_index = 0;
+}
+
+int sort_next_qs(sort_t* sort) {
+    board_t* board = sort->board;
+    for (;;) {
+        while (sort->next_index < sort->moves.count) {
+            const int move = sort->moves.moves[sort->next_index++];
+            switch (sort->filter) {
+            case StageEvasionQS:
+                if (is_legal(move, board)) return move;
+                break;
+            case StageCaptureQS:
+                // Losing captures are not worth a ply here: the same screen as the winning-capture split.
+                if (capture_is_good(move, board) && is_legal(move, board)) return move;
+                break;
+            case StageCheckQS:
+                if (see_move(move, board) >= 0 && is_legal(move, board)) return move;
+                break;
+            default:
+                ASSERT(false);
+                return NoMove;
+            }
+        }
+
+        const int stage = StageSequence[sort->stage_index++];
+        sort->filter = stage;
+        sort->next_index = 0;
+        list_t* moves = &sort->moves;
+        switch (stage) {
+        case StageEvasionQS:
+            gen_pseudo_evasions(moves, board, sort->attack);
+            if (moves->count >= 2) {
+                for (int i = 0; i < moves->count; i++) {
+                    const int move = moves->moves[i];
+                    moves->values[i] =
+                        sint16(move_is_tactical(move, board) ? move_mvv_lva(move, board) : -QuietBase);
+                }
+                list_sort(moves);
+            }
+            break;
+        case StageCaptureQS:
+            gen_captures(moves, board);
+            sort_note_mvv_lva(moves, board);
+            list_sort(moves);
+            break;
+        case StageCheckQS:
+            gen_quiet_checks(moves, board);
+            break;
+        default:  // StageEnd
+            sort->filter = StageEnd;
+            sort->stage_index--;
+            list_clear(moves);
+            return NoMove;
+        }
+    }
+}
+
+void note_moves(list_t* list, const board_t* board, int height, int hash_move, int thread) {
+    if (list->count < 2) return;
+    const int killer_1 = Killers[thread][height][0];
+    const int killer_2 = Killers[thread][height][1];
+    for (int i = 0; i < list->count; i++) {
+        const int move = list->moves[i];
+        int value;
+        if (move == hash_move) {
+            value = HashValue;
+        } else if (move_is_tactical(move, board)) {
+            const int mvv_lva = move_mvv_lva(move, board);
+            value = capture_is_good(move, board) ? mvv_lva + GoodTacticalBonus : mvv_lva - BadTacticalMalus;
+        } else if (move == killer_1) {
+            value = KillerValue1;
+        } else if (move == killer_2) {
+            value = KillerValue2;
+        } else {
+            value = HistoryScore[thread][history_index(move, board)] - QuietBase;
+        }
+        list->values[i] = sint16(value);
+    }
+}
+
+void good_move(int move, const board_t* board, int depth, int height, int thread) {
+    if (move_is_tactical(move, board)) return;
+    uint16* killer = Killers[thread][height];
+    if (killer[0] != move) {
+        killer[1] = killer[0];
+        killer[0] = uint16(move);
+    }
+    uint16* score = HistoryScore[thread];
+    const int index = history_index(move, board);
+    const int value = score[index] + depth * depth;
+    score[index] = uint16(value);
+    if (value >= HistoryMax) {
+        for (int i = 0; i < HistorySize; i++) score[i] = uint16((score[i] + 1) / 2);
+    }
+}
+
+void history_good(int move, const board_t* board, int thread) {
+    if (move_is_tactical(move, board)) return;
+    const int index = history_index(move, board);
+    uint16* hit = &HistoryHit[thread][index];
+    uint16* total = &HistoryTotal[thread][index];
+    (*hit)++;
+    (*total)++;
+    if (*total >= HistoryMax) {
+        *hit = uint16((*hit + 1) / 2);
+        *total = uint16((*total + 1) / 2);
+    }
+}
+
+void history_bad(int move, const board_t* board, int thread) {
+    if (move_is_tactical(move, board)) return;
+    const int index = history_index(move, board);
+    uint16* hit = &HistoryHit[thread][index];
+    uint16* total = &HistoryTotal[thread][index];
+    (*total)++;
+    if (*total >= HistoryMax) {
+        *hit = uint16((*hit + 1) / 2);
+        *total = uint16((*total + 1) / 2);
+    }
+}
+
+void history_reset(int move, const board_t* board, int thread) {
+    const int index = history_index(move, board);
+    HistoryHit[thread][index] = 1;
+    HistoryTotal[thread][index] = 1;
+}

@@ -1,0 +1,104 @@
+// Move ordering: the staged move iterator of the node and quiescence searches, and
+// the per-thread killer and history tables that feed it and the history pruning.
+//
+// An iterator hands out one legal move at a time, in stages:
+//   node not in check: table move, winning captures (MVV/LVA), killers, quiet moves
+//                      by history, losing captures;
+//   node in check:     every legal evasion, scored by note_moves and sorted;
+//   quiescence:        evasions in check, else captures (and in the first plies quiet
+//                      checks), losing ones left out.
+// Each stage is generated only when the one before it is used up, and legality is
+// tested only for the move about to be returned, so a node that cuts off on the table
+// move never generates anything.
+//
+// Hazards: the table move and the killers come from the shared table and from other
+// positions; they are untrusted and enter only through the pseudo-legality tests of
+// their stages. The iterator lives in the searching frame and holds no resource, so
+// the search's non-local exit may abandon it. Killers and history rows belong to one
+// thread each; nothing here is shared between threads.
+#pragma once
+
+#include "board/attack.h"
+#include "board/board.h"
+#include "interface/util.h"
+#include "moves/list.h"
+
+constexpr int StageNone = 0;
+constexpr int StageEvasion = 1;
+constexpr int StageHash = 2;
+constexpr int StageGoodCapture = 3;
+constexpr int StageBadCapture = 4;
+constexpr int StageKiller = 5;
+constexpr int StageQuiet = 6;
+constexpr int StageEvasionQS = 7;
+constexpr int StageCaptureQS = 8;
+constexpr int StageCheckQS = 9;
+constexpr int StageEnd = 10;
+
+// Where each kind of node starts in the stage sequence.
+constexpr int SortStartEvasion = 0;    // evasions come ready from sort_init: iteration starts at 1
+constexpr int SortStartNormal = 2;
+constexpr int SortStartEvasionQS = 8;
+constexpr int SortStartCheckQS = 10;
+constexpr int SortStartCaptureQS = 13;
+
+constexpr int HistorySize = 12 * 64;   // 12-index of the mover times 64 + destination
+constexpr int HistoryMax = 16384;      // a score or count that reaches it halves
+constexpr int SortScoreFull = 16384;   // move_score of every move outside the quiet stage
+
+struct sort_t {
+    int height;
+    int hash_move;
+    int killer_1;
+    int killer_2;
+    int stage_index;    // next position in the stage sequence
+    int filter;         // how moves of the current stage are screened (its stage code)
+    int next_index;     // next position in moves
+    int move_score;     // of the move just returned: HistoryHit * 16384 / HistoryTotal for quiet moves
+    board_t* board;
+    const attack_t* attack;
+    list_t moves;
+    list_t bad_captures;  // losing captures, tried after the quiet moves
+};
+
+extern uint16 Killers[16][256][2];
+extern uint16 HistoryScore[16][HistorySize];
+extern uint16 HistoryHit[16][HistorySize];
+extern uint16 HistoryTotal[16][HistorySize];
+
+// Start of a search for the thread: no killers, zero history scores, hit and total 1.
+void sort_init(int thread);
+
+// A node of the main search. In check, the evasions are generated and ordered here.
+// depth is accepted for symmetry with the callers and not used.
+void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int depth, int height, int hash_move,
+               int thread);
+// The next legal move, NoMove when exhausted; sets sort->move_score.
+int sort_next(sort_t* sort, int thread);
+
+// A quiescence node: evasions in check, else captures, then quiet checks when checks is set.
+void sort_init_qs(sort_t* sort, board_t* board, const attack_t* attack, bool checks);
+int sort_next_qs(sort_t* sort);
+
+// Sort values for a whole list (root moves, evasions): table move 32766, winning tactical
+// moves MVV/LVA + 4000, killers 4 and 2, quiet moves HistoryScore - 24000, losing tactical
+// moves MVV/LVA - 28000. Lists of fewer than two moves are left alone.
+void note_moves(list_t* list, const board_t* board, int height, int hash_move, int thread);
+
+// The capture-ordering value: en passant 5, captures victim * 6 + 5 - mover (by PieceOrder),
+// promotions without capture promoted piece - 5.
+int move_mvv_lva(int move, const board_t* board);
+// Captures and promotions worth trying early: en passant, captures that promote, captures
+// of a man worth at least the mover, and the rest when their exchange does not lose.
+// Under-promotions are always losing.
+bool capture_is_good(int move, const board_t* board);
+
+// A best move of a node: killer slots and HistoryScore (+ depth squared, halving the
+// thread's table when an entry reaches 16384). Tactical moves are ignored.
+void good_move(int move, const board_t* board, int depth, int height, int thread);
+// Cut-off statistics of quiet moves: the move that cut (hit and total) and those tried before it (total).
+void history_good(int move, const board_t* board, int thread);
+void history_bad(int move, const board_t* board, int thread);
+void history_reset(int move, const board_t* board, int thread);
+// The history index of a move: 12-index of the mover * 64 + 64-index of the destination.
+int history_index(int move, const board_t* board);
