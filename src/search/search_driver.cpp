@@ -188,8 +188,9 @@ void search() {
     search_smp(0);
 
     // 8. The workers stop at their next poll; their records are complete once done.
-    for (int thread = 1; thread < NumberThreads; thread++) search_flag_set(&SearchInfo[thread].stop_request, true);
-    for (int thread = 1; thread < NumberThreads; thread++) {
+    const int workers = threads_worker_count();
+    for (int thread = 1; thread <= workers; thread++) search_flag_set(&SearchInfo[thread].stop_request, true);
+    for (int thread = 1; thread <= workers; thread++) {
         while (!search_flag_get(&SearchInfo[thread].search_done)) threads_pause();
     }
 }
