@@ -1,0 +1,486 @@
+// varn-referee: its rules, notation and statistics modules directly, and whole matches
+// of the real binary between fake engines (tests/data/referee/fake_engine.sh) that play
+// fixed games or fail on purpose, so that results and faults can be checked exactly.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <string>
+#include <sys/types.h>
+#include <unistd.h>
+#include <vector>
+
+#include "clock.h"
+#include "moves/move.h"
+#include "openings.h"
+#include "rules.h"
+#include "san.h"
+#include "stats.h"
+#include "support/engine_process.h"
+
+#ifndef VARN_REFEREE_BINARY
+#error "VARN_REFEREE_BINARY comes from the varn-referee block of the top-level CMakeLists.txt"
+#endif
+
+namespace {
+
+const char FakeEngine[] = VARN_TEST_DATA "/referee/fake_engine.sh";
+const char FoolsMate[] = "f2f3 e7e5 g2g4 d8h4";
+const char KnightShuffle[] = "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8";
+
+// The command line of a fake engine: mode, the game's moves, an optional argument.
+std::string fake(const std::string& mode, const std::string& moves = "", const std::string& arg = "") {
+    return std::string("/bin/sh ") + FakeEngine + " " + mode + " '" + moves + "' '" + arg + "'";
+}
+
+// The directories the tests made, emptied and removed when the program ends.
+struct temp_dirs_t {
+    std::vector<std::string> dirs;
+    ~temp_dirs_t() {
+        for (const std::string& dir : dirs) {
+            if (DIR* handle = opendir(dir.c_str())) {
+                while (dirent* entry = readdir(handle)) {
+                    std::string name = entry->d_name;
+                    if (name != "." && name != "..") unlink((dir + "/" + name).c_str());
+                }
+                closedir(handle);
+            }
+            rmdir(dir.c_str());
+        }
+    }
+};
+temp_dirs_t TempDirs;
+
+// A directory of its own for the files one test writes.
+std::string temp_dir() {
+    char pattern[] = "/tmp/varn-referee-test-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (dir == nullptr) return "/tmp";
+    TempDirs.dirs.push_back(dir);
+    return dir;
+}
+
+// Writes text to a new file in the directory and returns its path.
+std::string write_file(const std::string& dir, const std::string& name, const std::string& text) {
+    std::string path = dir + "/" + name;
+    FILE* file = fopen(path.c_str(), "w");
+    if (file != nullptr) {
+        fputs(text.c_str(), file);
+        fclose(file);
+    }
+    return path;
+}
+
+// Reads a whole file ("" when missing).
+std::string read_file(const std::string& path) {
+    std::string text;
+    FILE* file = fopen(path.c_str(), "r");
+    if (file == nullptr) return text;
+    int c;
+    while ((c = fgetc(file)) != EOF) text += char(c);
+    fclose(file);
+    return text;
+}
+
+// The output lines that start with the prefix.
+std::vector<std::string> lines_starting(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
+        pos = end + 1;
+    }
+    return lines;
+}
+
+// Runs the referee between engines "one" and "two" on a one-line openings file.
+process_result_t match(const std::string& engine1, const std::string& engine2, const std::string& opening,
+                       const std::vector<std::string>& extra) {
+    std::string dir = temp_dir();
+    std::string openings = write_file(dir, "openings.txt", "# test opening\n\n" + opening + "\n");
+    std::vector<std::string> args = {"--engine1", engine1, "--engine2", engine2, "--name1", "one",
+                                     "--name2", "two", "--openings", openings};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return process_run(VARN_REFEREE_BINARY, args, "", 30.0);
+}
+
+// Seconds of the monotonic clock.
+double monotonic_seconds_for_test() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+// Every kind of game end and every kind of fault, each on the side that caused it; the
+// second game of a pair swaps the colours, so engine 1 ("one") is Black in it.
+TEST(RefereeMatch, ResultsAndFaultsLandOnTheRightSide) {
+    struct {
+        const char* what;
+        std::string engine1, engine2, opening;
+        std::vector<std::string> extra;
+        std::vector<std::string> games;  // the expected game lines
+        std::string record;              // engine 1's wins, draws and losses
+        std::string faults1, faults2;    // the expected fault counts
+    } cases[] = {
+        {"checkmate", fake("play", FoolsMate), fake("play", FoolsMate), "startpos", {"--games", "2", "--tc", "5+0"},
+         {"game 1: one vs two: 0-1 {Black mates} 4 plies", "game 2: two vs one: 0-1 {Black mates} 4 plies"},
+         "1 wins, 0 draws, 1 losses", "illegal 0, crash 0, hang 0, time 0", "illegal 0, crash 0, hang 0, time 0"},
+        {"illegal move, then 0000", fake("play", "e2e4 e7e5 e1e3"), fake("play", "e2e4 e7e5 g1f3"), "e2e4 e7e5",
+         {"--games", "2", "--tc", "5+0"},
+         {"game 1: one vs two: 0-1 {White makes an illegal move (e1e3)} 2 plies",
+          "game 2: two vs one: 1-0 {Black makes an illegal move (0000)} 3 plies"},
+         "0 wins, 0 draws, 2 losses", "illegal 2, crash 0, hang 0, time 0", "illegal 0, crash 0, hang 0, time 0"},
+        {"crash after go", fake("play", "e2e4 e7e5 g1f3"), fake("crash"), "startpos", {"--games", "2", "--tc", "5+0"},
+         {"game 1: one vs two: 1-0 {Black crashed} 1 plies", "game 2: two vs one: 0-1 {White crashed} 0 plies"},
+         "2 wins, 0 draws, 0 losses", "illegal 0, crash 0, hang 0, time 0", "illegal 0, crash 2, hang 0, time 0"},
+        {"time loss", fake("slow", "e2e4 e7e5", "0.5"), fake("play", "e2e4 e7e5"), "startpos",
+         {"--games", "1", "--tc", "0.2+0", "--grace", "5"},
+         {"game 1: one vs two: 0-1 {White loses on time} 0 plies"},
+         "0 wins, 0 draws, 1 losses", "illegal 0, crash 0, hang 0, time 1", "illegal 0, crash 0, hang 0, time 0"},
+        {"slow but in time", fake("slow", KnightShuffle, "0.05"), fake("play", KnightShuffle), "startpos",
+         {"--games", "1", "--tc", "1+0.1"},
+         {"game 1: one vs two: 1/2-1/2 {threefold repetition} 8 plies"},
+         "0 wins, 1 draws, 0 losses", "illegal 0, crash 0, hang 0, time 0", "illegal 0, crash 0, hang 0, time 0"},
+        {"no uciok", fake("play", "e2e4"), fake("silent"), "startpos", {"--games", "1", "--start-timeout", "0.3"},
+         {"game 1: one vs two: 1-0 {Black did not answer at start-up} 0 plies"},
+         "1 wins, 0 draws, 0 losses", "illegal 0, crash 0, hang 0, time 0", "illegal 0, crash 0, hang 1, time 0"},
+        {"dead at start", fake("dead"), fake("play", "e2e4"), "startpos", {"--games", "1"},
+         {"game 1: one vs two: 0-1 {White crashed at start-up} 0 plies"},
+         "0 wins, 0 draws, 1 losses", "illegal 0, crash 1, hang 0, time 0", "illegal 0, crash 0, hang 0, time 0"},
+        {"threefold, not twofold", fake("play", KnightShuffle), fake("play", KnightShuffle), "startpos",
+         {"--games", "1"},
+         {"game 1: one vs two: 1/2-1/2 {threefold repetition} 8 plies"},
+         "0 wins, 1 draws, 0 losses", "illegal 0, crash 0, hang 0, time 0", "illegal 0, crash 0, hang 0, time 0"},
+        {"maximum length", fake("play", KnightShuffle), fake("play", KnightShuffle), "startpos",
+         {"--games", "1", "--max-plies", "6"},
+         {"game 1: one vs two: 1/2-1/2 {maximum game length} 6 plies"},
+         "0 wins, 1 draws, 0 losses", "illegal 0, crash 0, hang 0, time 0", "illegal 0, crash 0, hang 0, time 0"},
+        {"insufficient material", fake("play", "e1d2"), fake("play", "e1d2"), "4k3/8/8/8/8/8/3q4/4K3 w - - 0 1",
+         {"--games", "2"},
+         {"game 1: one vs two: 1/2-1/2 {insufficient material} 1 plies",
+          "game 2: two vs one: 1/2-1/2 {insufficient material} 1 plies"},
+         "0 wins, 2 draws, 0 losses", "illegal 0, crash 0, hang 0, time 0", "illegal 0, crash 0, hang 0, time 0"},
+        {"stalemate", fake("play", "h1g2"), fake("play", "h1g2"), "k7/8/1Q6/8/8/8/8/7K w - - 0 1", {"--games", "1"},
+         {"game 1: one vs two: 1/2-1/2 {stalemate} 1 plies"},
+         "0 wins, 1 draws, 0 losses", "illegal 0, crash 0, hang 0, time 0", "illegal 0, crash 0, hang 0, time 0"},
+        {"fifty-move rule", fake("play", "a1a2"), fake("play", "a1a2"), "4k3/8/8/8/8/8/8/R3K3 w - - 99 70",
+         {"--games", "1"},
+         {"game 1: one vs two: 1/2-1/2 {fifty-move rule} 1 plies"},
+         "0 wins, 1 draws, 0 losses", "illegal 0, crash 0, hang 0, time 0", "illegal 0, crash 0, hang 0, time 0"},
+        {"resign adjudication", fake("play", "e2e4 e7e5 g1f3 b8c6 f1c4", "-500"), fake("play", "e2e4 e7e5 g1f3 b8c6"),
+         "startpos", {"--games", "1", "--resign", "2", "400"},
+         {"game 1: one vs two: 0-1 {White resigns (adjudication)} 3 plies"},
+         "0 wins, 0 draws, 1 losses", "illegal 0, crash 0, hang 0, time 0", "illegal 0, crash 0, hang 0, time 0"},
+    };
+    for (const auto& c : cases) {
+        process_result_t result = match(c.engine1, c.engine2, c.opening, c.extra);
+        EXPECT_EQ(result.status, 0) << c.what << "\n" << result.err;
+        EXPECT_EQ(lines_starting(result.out, "game "), c.games) << c.what << "\n" << result.out;
+        std::vector<std::string> record = lines_starting(result.out, "one: ");
+        ASSERT_EQ(record.size(), 1u) << c.what << "\n" << result.out;
+        EXPECT_EQ(record[0].substr(0, 5 + c.record.size()), "one: " + c.record) << c.what;
+        EXPECT_EQ(lines_starting(result.out, "faults of one: "),
+                  std::vector<std::string>{"faults of one: " + c.faults1})
+            << c.what;
+        EXPECT_EQ(lines_starting(result.out, "faults of two: "),
+                  std::vector<std::string>{"faults of two: " + c.faults2})
+            << c.what;
+    }
+}
+
+// A hung engine loses, is killed although it ignores SIGTERM and end of input, and the
+// game ends within its clock plus the grace period.
+TEST(RefereeMatch, HungEngineLosesAndIsKilled) {
+    std::string dir = temp_dir();
+    std::string pid_file = dir + "/hang.pid";
+    double start = monotonic_seconds_for_test();
+    process_result_t result =
+        match(fake("play", "e2e4 e7e5"), fake("hang", "", pid_file), "startpos",
+              {"--games", "1", "--tc", "0.3+0", "--grace", "0.3"});
+    double elapsed = monotonic_seconds_for_test() - start;
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(lines_starting(result.out, "game "),
+              std::vector<std::string>{"game 1: one vs two: 1-0 {Black hung (no bestmove)} 1 plies"});
+    EXPECT_EQ(lines_starting(result.out, "faults of two: "),
+              std::vector<std::string>{"faults of two: illegal 0, crash 0, hang 1, time 0"});
+    EXPECT_LT(elapsed, 5.0);
+    int pid = atoi(read_file(pid_file).c_str());
+    ASSERT_GT(pid, 0) << "the hanging engine never got its go";
+    errno = 0;
+    EXPECT_EQ(kill(pid, 0), -1) << "process " << pid << " outlived the referee";
+    EXPECT_EQ(errno, ESRCH);
+}
+
+// Games played four at a time: every game reported once, the totals add up, and the
+// PGN holds the games in order with SAN moves and the headers.
+TEST(RefereeMatch, ConcurrentGamesAndPgn) {
+    std::string dir = temp_dir();
+    std::string pgn = dir + "/games.pgn";
+    process_result_t result = match(fake("play", FoolsMate), fake("play", FoolsMate), "startpos",
+                                    {"--games", "8", "--concurrency", "4", "--tc", "3+0.5", "--pgn", pgn});
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> games = lines_starting(result.out, "game ");
+    ASSERT_EQ(games.size(), 8u) << result.out;
+    std::vector<std::string> sorted(8);
+    for (const std::string& line : games) {
+        int number = atoi(line.c_str() + 5);
+        ASSERT_TRUE(number >= 1 && number <= 8) << line;
+        sorted[size_t(number - 1)] = line;
+    }
+    for (int i = 0; i < 8; i++) {
+        std::string pair = i % 2 == 0 ? "one vs two" : "two vs one";
+        EXPECT_EQ(sorted[size_t(i)], "game " + std::to_string(i + 1) + ": " + pair + ": 0-1 {Black mates} 4 plies");
+    }
+    EXPECT_EQ(lines_starting(result.out, "summary: "), std::vector<std::string>{"summary: 8 games, one vs two"});
+    EXPECT_EQ(lines_starting(result.out, "one: "),
+              std::vector<std::string>{"one: 4 wins, 0 draws, 4 losses, score 50.0%"});
+    EXPECT_EQ(lines_starting(result.out, "elo difference of one: "),
+              std::vector<std::string>{"elo difference of one: +0.0 +/- 296.6 (95%)"});
+
+    std::string text = read_file(pgn);
+    std::vector<std::string> rounds = lines_starting(text, "[Round ");
+    ASSERT_EQ(rounds.size(), 8u);
+    for (int i = 0; i < 8; i++) EXPECT_EQ(rounds[size_t(i)], "[Round \"" + std::to_string(i + 1) + "\"]");
+    EXPECT_EQ(lines_starting(text, "[White ").front(), "[White \"one\"]");
+    EXPECT_EQ(lines_starting(text, "[Black ").front(), "[Black \"two\"]");
+    EXPECT_EQ(lines_starting(text, "[Result ").front(), "[Result \"0-1\"]");
+    EXPECT_EQ(lines_starting(text, "[TimeControl ").front(), "[TimeControl \"3+0.5\"]");
+    EXPECT_EQ(lines_starting(text, "[Termination ").front(), "[Termination \"normal\"]");
+    EXPECT_TRUE(lines_starting(text, "[FEN ").empty());
+    EXPECT_EQ(lines_starting(text, "1. ").front(), "1. f3 e5 2. g4 Qh4# {Black mates} 0-1");
+}
+
+// A game from a FEN carries FEN and SetUp; a forfeit names its termination.
+TEST(RefereeMatch, PgnOfASetUpPositionAndOfAForfeit) {
+    struct {
+        std::string opening, engine1, engine2;
+        std::vector<std::string> headers;  // expected among the header lines
+        std::string moves;                 // the movetext line
+    } cases[] = {
+        {"4k3/8/8/8/8/8/3q4/4K3 w - - 0 1", fake("play", "e1d2"), fake("play", "e1d2"),
+         {"[FEN \"4k3/8/8/8/8/8/3q4/4K3 w - - 0 1\"]", "[SetUp \"1\"]", "[Result \"1/2-1/2\"]",
+          "[Termination \"normal\"]"},
+         "1. Kxd2 {insufficient material} 1/2-1/2"},
+        {"4k3/8/8/8/8/8/8/R3K3 b - - 0 1", fake("play", "e8d7 a1a7"), fake("play", "e8d7 a1a7"),
+         {"[FEN \"4k3/8/8/8/8/8/8/R3K3 b - - 0 1\"]", "[Result \"1-0\"]"},
+         "1... Kd7 2. Ra7+ {Black makes an illegal move (0000)} 1-0"},
+        {"e2e4 c7c5", fake("play", "e2e4 c7c5 e1e3"), fake("play", "e2e4 c7c5"),
+         {"[Result \"0-1\"]", "[Termination \"rules infraction\"]"},
+         "1. e4 c5 {opening} {White makes an illegal move (e1e3)} 0-1"},
+        {"startpos", fake("play", "e2e4"), fake("crash"), {"[Result \"1-0\"]", "[Termination \"abandoned\"]"},
+         "1. e4 {Black crashed} 1-0"},
+    };
+    for (const auto& c : cases) {
+        std::string pgn = temp_dir() + "/game.pgn";
+        process_result_t result = match(c.engine1, c.engine2, c.opening, {"--games", "1", "--pgn", pgn});
+        EXPECT_EQ(result.status, 0) << result.err;
+        std::string text = read_file(pgn);
+        for (const std::string& header : c.headers) {
+            EXPECT_NE(text.find("\n" + header + "\n"), std::string::npos) << header << "\n" << text;
+        }
+        EXPECT_NE(text.find("\n\n" + c.moves), std::string::npos) << c.moves << "\n" << text;
+    }
+}
+
+// Bad arguments and bad openings end with status 2 and a message before any game.
+TEST(RefereeArguments, BadInputIsRefusedWithStatus2) {
+    std::string dir = temp_dir();
+    std::string engine = fake("play", "e2e4");
+    struct {
+        std::string openings;  // "" to leave the flag out
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"startpos\n", {"--engine1", engine}, "missing --engine2"},
+        {"startpos\n", {"--engine1", engine, "--engine2", engine, "--bogus"}, "unknown argument \"--bogus\""},
+        {"startpos\n", {"--engine1", engine, "--engine2", engine, "--tc", "fast"}, "bad value for --tc"},
+        {"startpos\n", {"--engine1", engine, "--engine2", engine, "--games", "0"}, "bad value for --games"},
+        {"startpos\n", {"--engine1", engine, "--engine2", engine, "--concurrency"}, "missing value after --concurrency"},
+        {"startpos\n", {"--engine1", "/nonexistent/engine", "--engine2", engine}, "cannot run engine 1"},
+        {"# one good line, then a bad one\ne2e4 e7e5\ne2e4 e2e5\n", {"--engine1", engine, "--engine2", engine},
+         ":3: illegal move \"e2e5\" at ply 2"},
+        {"e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5c6 d7c6 e1g1 f7f6 e1g1\n", {"--engine1", engine, "--engine2", engine},
+         ":1: illegal move \"e1g1\" at ply 11"},
+        {"e2e4 e7e5 g1\n", {"--engine1", engine, "--engine2", engine}, ":1: not a coordinate move: \"g1\""},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1\n", {"--engine1", engine, "--engine2", engine},
+         ":1: bad FEN"},
+        {"f2f3 e7e5 g2g4 d8h4\n", {"--engine1", engine, "--engine2", engine}, ":1: the game is already over"},
+        {"# nothing\n\n", {"--engine1", engine, "--engine2", engine}, ": no openings"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--openings", write_file(dir, "openings.txt", c.openings)};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        process_result_t result = process_run(VARN_REFEREE_BINARY, args, "", 30.0);
+        EXPECT_EQ(result.status, 2) << c.message;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.message << "\n" << result.err;
+        EXPECT_TRUE(lines_starting(result.out, "game ").empty()) << c.message;
+    }
+}
+
+// The shipped openings file: at least 60 openings, every one of them legal (the
+// referee's own check), and no two the same.
+TEST(RefereeOpenings, ShippedFileIsLegalAndVaried) {
+    rules_init();
+    std::vector<opening_t> openings;
+    std::string error;
+    ASSERT_TRUE(openings_read(VARN_REFEREE_OPENINGS, &openings, &error)) << error;
+    EXPECT_GE(openings.size(), 60u);
+    std::vector<std::string> seen;
+    for (const opening_t& opening : openings) {
+        std::string text = opening.fen;
+        for (const std::string& move : opening.moves) text += " " + move;
+        for (const std::string& other : seen) EXPECT_NE(text, other) << "line " << opening.line;
+        seen.push_back(text);
+        if (opening.from_startpos) {
+            EXPECT_GE(opening.moves.size(), 4u) << "line " << opening.line;
+            EXPECT_LE(opening.moves.size(), 8u) << "line " << opening.line;
+        }
+    }
+}
+
+// SAN of the library's legal moves: disambiguation, captures, castling, promotion,
+// en passant, check and mate.
+TEST(RefereeRules, StandardAlgebraicNotation) {
+    rules_init();
+    struct {
+        const char* fen;
+        const char* move;
+        const char* san;
+    } cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "g1f3", "Nf3"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4", "e4"},
+        {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2", "e4d5", "exd5"},
+        {"rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq g3 0 2", "d8h4", "Qh4#"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", "O-O"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", "O-O-O"},
+        {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", "a1d1", "Rd1"},  // the h1 rook is stopped by the king
+        {"4k3/8/8/8/8/8/4K3/R6R w - - 0 1", "a1d1", "Rad1"},
+        {"4k3/8/8/8/8/8/4K3/R6R w - - 0 1", "h1f1", "Rhf1"},
+        {"4k3/8/8/R7/8/8/8/R3K3 w - - 0 1", "a1a3", "R1a3"},
+        {"4k3/8/8/8/8/2N1N3/8/2N1K3 w - - 0 1", "e3d5", "Ned5"},
+        {"4k3/8/8/8/8/2N1N3/8/2N1K3 w - - 0 1", "c3d5", "Ncd5"},
+        {"4k3/8/8/8/8/2N1N3/8/2N1K3 w - - 0 1", "c1d3", "Nd3"},
+        {"7k/2N5/8/8/8/2N1N3/8/4K3 w - - 0 1", "c3d5", "Nc3d5"},
+        {"7k/2N5/8/8/8/2N1N3/8/4K3 w - - 0 1", "c7d5", "N7d5"},
+        {"7k/2N5/8/8/8/2N1N3/8/4K3 w - - 0 1", "e3d5", "Ned5"},
+        {"3rk3/2P5/8/8/8/8/8/4K3 w - - 0 1", "c7d8q", "cxd8=Q+"},
+        {"3rk3/2P5/8/8/8/8/8/4K3 w - - 0 1", "c7c8n", "c8=N"},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", "exd6"},
+        {"6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", "Ra8#"},
+    };
+    for (const auto& c : cases) {
+        referee_position_t position;
+        rules_set_fen(&position, c.fen);
+        int move = rules_find_move(&position, c.move);
+        ASSERT_NE(move, NoMove) << c.fen << " " << c.move;
+        std::string before = rules_fen(&position);
+        EXPECT_EQ(san_move(&position, move), c.san) << c.fen << " " << c.move;
+        EXPECT_EQ(rules_fen(&position), before) << "san_move must leave the board as it was";
+    }
+}
+
+// Move texts: only exact legal coordinate texts are found.
+TEST(RefereeRules, OnlyExactLegalTextsAreMoves) {
+    rules_init();
+    referee_position_t position;
+    rules_set_fen(&position, "4k3/2P5/8/8/8/8/8/R3K2R w K - 0 1");
+    for (const char* text : {"c7c8q", "c7c8n", "e1g1", "a1a8", "e1d1"}) {
+        EXPECT_NE(rules_find_move(&position, text), NoMove) << text;
+    }
+    for (const char* text : {"c7c8", "c7c8k", "e1c1", "0000", "(none)", "", "a1a9", "e2e4", "E1D1", "c7c8q ", "e1g1x"}) {
+        EXPECT_EQ(rules_find_move(&position, text), NoMove) << text;
+    }
+    EXPECT_EQ(rules_legal_moves(&position).size(), 29u);  // as "varn-tool divide 1" counts them
+}
+
+// Dead positions: lone kings, a single minor, bishops all on one colour; not with
+// a pawn, a rook, two knights or bishops on both colours.
+TEST(RefereeRules, InsufficientMaterial) {
+    rules_init();
+    struct {
+        const char* fen;
+        bool dead;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},
+        {"4k3/8/8/8/8/8/8/4KN2 w - - 0 1", true},
+        {"4k3/8/8/8/8/8/8/4KB2 b - - 0 1", true},
+        {"2b1k3/8/8/8/8/8/8/4KB2 w - - 0 1", true},    // c8 and f1: both light squares
+        {"3bk3/8/8/8/8/8/8/4KB2 w - - 0 1", false},    // d8 dark, f1 light
+        {"4k3/8/8/8/8/8/8/3NKN2 w - - 0 1", false},
+        {"4kn2/8/8/8/8/8/8/4KB2 w - - 0 1", false},
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", false},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", false},
+    };
+    for (const auto& c : cases) {
+        referee_position_t position;
+        rules_set_fen(&position, c.fen);
+        EXPECT_EQ(rules_insufficient_material(position.board.get()), c.dead) << c.fen;
+        EXPECT_EQ(rules_game_end(&position) == EndInsufficient, c.dead) << c.fen;
+    }
+}
+
+// Elo and its 95% margin from the trinomial per-game variance (values worked out by hand
+// from the formula in stats.cpp).
+TEST(RefereeStats, EloAndMargin) {
+    struct {
+        int wins, draws, losses;
+        double score, elo, margin;
+        const char* text;
+    } cases[] = {
+        {60, 20, 20, 0.70, 147.1907, 66.0134, "+147.2 +/- 66.0"},
+        {10, 80, 10, 0.50, 0.0, 30.5319, "+0.0 +/- 30.5"},
+        {45, 30, 25, 0.60, 70.4365, 58.2311, "+70.4 +/- 58.2"},
+        {25, 30, 45, 0.40, -70.4365, 58.2311, "-70.4 +/- 58.2"},
+        {0, 10, 0, 0.50, 0.0, 0.0, "+0.0 +/- 0.0"},
+    };
+    for (const auto& c : cases) {
+        elo_estimate_t estimate = elo_estimate(c.wins, c.draws, c.losses);
+        EXPECT_EQ(estimate.games, c.wins + c.draws + c.losses);
+        EXPECT_NEAR(estimate.score, c.score, 1e-12);
+        EXPECT_NEAR(estimate.elo, c.elo, 1e-3);
+        EXPECT_NEAR(estimate.margin, c.margin, 1e-3);
+        EXPECT_EQ(elo_text(estimate), c.text);
+    }
+    EXPECT_EQ(elo_text(elo_estimate(3, 1, 0)), "+338.0 +/- inf");
+    EXPECT_EQ(elo_text(elo_estimate(4, 0, 0)), "+inf +/- inf");
+    EXPECT_EQ(elo_text(elo_estimate(0, 0, 2)), "-inf +/- inf");
+    EXPECT_EQ(elo_text(elo_estimate(0, 0, 0)), "n/a");
+}
+
+// Time controls and the go line.
+TEST(RefereeClock, TimeControlAndGoLine) {
+    struct {
+        const char* text;
+        bool ok;
+        double base_ms, inc_ms;
+        const char* pgn;
+    } cases[] = {
+        {"10+0.1", true, 10000, 100, "10+0.1"}, {"60", true, 60000, 0, "60+0"},
+        {"1:30+1", true, 90000, 1000, "90+1"},  {"0.5+0.05", true, 500, 50, "0.5+0.05"},
+        {"0+1", false, 0, 0, ""},               {"ten", false, 0, 0, ""},
+        {"10+", false, 0, 0, ""},               {"-5+1", false, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        time_control_t tc;
+        EXPECT_EQ(tc_parse(c.text, &tc), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_DOUBLE_EQ(tc.base_ms, c.base_ms) << c.text;
+        EXPECT_DOUBLE_EQ(tc.inc_ms, c.inc_ms) << c.text;
+        EXPECT_EQ(tc_pgn(tc), c.pgn);
+    }
+    time_control_t tc;
+    ASSERT_TRUE(tc_parse("10+0.1", &tc));
+    EXPECT_EQ(tc_go_line(tc, 9876.9, -3.0), "go wtime 9876 btime 0 winc 100 binc 100");
+}
+

@@ -1,0 +1,34 @@
+// The referee's settings and the command line that sets them.
+#pragma once
+
+#include <string>
+
+#include "clock.h"
+#include "uci.h"
+
+struct referee_config_t {
+    engine_config_t engines[2];   // engine 1 and engine 2
+    std::string openings_path;    // the openings file
+    int games = 0;                // 0: two games (one per colour) for every opening
+    int concurrency = 1;          // games played at once
+    time_control_t tc;            // 10+0.1 unless --tc
+    double grace_seconds = 5.0;   // a mover silent for its clock plus this long has hung
+    double start_timeout = 10.0;  // seconds for each of uciok and readyok
+    double time_margin_ms = 0.0;  // overstep of the clock still accepted
+    int max_plies = 500;          // plies from the start position, opening included; then a draw
+    std::string pgn_path;         // "" for no PGN
+    std::string event = "varn-referee match";
+    int resign_moves = 0;         // 0: off; else a side whose own score stayed <= -resign_cp
+    int resign_cp = 0;            //   for this many of its moves in a row loses
+    int draw_moves = 0;           // 0: off; else a draw once both sides' scores stayed within
+    int draw_cp = 0;              //   +-draw_cp for this many moves each in a row,
+    int draw_from_ply = 0;        //   not before this ply
+    bool log = false;             // copy the UCI traffic and the engines' stderr to stderr
+};
+
+// Parses the arguments; false with a one-line message on any bad or missing argument.
+// "--help" returns false with an empty message (the caller prints the usage).
+bool args_parse(int argc, char* argv[], referee_config_t* config, std::string* error);
+
+// The usage text listing every flag.
+const char* args_usage();

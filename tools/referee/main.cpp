@@ -1,0 +1,50 @@
+// varn-referee: plays games between two UCI engines and reports results and faults.
+// Exit status 0 when every game was played (whatever the faults), 2 on bad arguments.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "args.h"
+#include "match.h"
+#include "openings.h"
+#include "process.h"
+#include "rules.h"
+
+// One line on standard error and the status of a bad argument.
+static int usage_error(const std::string& message) {
+    fprintf(stderr, "varn-referee: %s (see varn-referee --help)\n", message.c_str());
+    return 2;
+}
+
+int main(int argc, char* argv[]) {
+    referee_config_t config;
+    std::string error;
+    if (!args_parse(argc, argv, &config, &error)) {
+        if (!error.empty()) return usage_error(error);
+        fputs(args_usage(), stdout);
+        return 0;
+    }
+    for (int e = 0; e < 2; e++) {
+        if (!command_is_runnable(config.engines[e].command)) {
+            return usage_error("cannot run engine " + std::to_string(e + 1) + ": \"" + config.engines[e].command + "\"");
+        }
+    }
+
+    rules_init();
+    std::vector<opening_t> openings;
+    if (!openings_read(config.openings_path, &openings, &error)) return usage_error(error);
+    if (config.games == 0) config.games = 2 * int(openings.size());
+
+    FILE* pgn = nullptr;
+    if (!config.pgn_path.empty()) {
+        pgn = fopen(config.pgn_path.c_str(), "w");
+        if (pgn == nullptr) return usage_error("cannot write " + config.pgn_path);
+    }
+
+    process_signals_init();
+    match_totals_t totals = match_run(config, openings, stdout, pgn);
+    if (pgn != nullptr) fclose(pgn);
+    match_print_summary(config, totals, stdout);
+    return 0;
+}

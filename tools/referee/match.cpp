@@ -1,0 +1,120 @@
+// Running the games of a match on worker threads and reporting them.
+
+#include "match.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "pgn.h"
+#include "stats.h"
+
+void match_schedule(int index, int opening_count, int* opening, int* white_engine) {
+    *opening = (index / 2) % opening_count;
+    *white_engine = index % 2;
+}
+
+void match_tally(match_totals_t* totals, const game_record_t& record) {
+    totals->games++;
+    int engine1_side = record.engine_of[0] == 0 ? 0 : 1;  // the colour engine 1 played
+    if (record.result == ResultDraw) {
+        totals->draws++;
+    } else if ((record.result == ResultWhiteWins) == (engine1_side == 0)) {
+        totals->wins++;
+    } else {
+        totals->losses++;
+    }
+    for (int side = 0; side < 2; side++) {
+        if (record.faults[side] != FaultNone) totals->faults[record.engine_of[side]][record.faults[side]]++;
+    }
+}
+
+std::string match_game_line(const game_record_t& record) {
+    return "game " + std::to_string(record.number) + ": " + record.names[0] + " vs " + record.names[1] + ": " +
+           game_result_text(record.result) + " {" + record.reason + "} " + std::to_string(record.moves.size()) +
+           " plies";
+}
+
+namespace {
+
+// What the workers share: the next game to start, the finished games, the output.
+struct match_shared_t {
+    const referee_config_t* config;
+    const std::vector<opening_t>* openings;
+    FILE* out;
+    FILE* pgn;
+    std::string date;
+    std::atomic<int> next{0};
+    std::mutex lock;                                      // guards everything below
+    std::vector<std::unique_ptr<game_record_t>> records;  // by game index, null until played
+    size_t pgn_written = 0;                               // games written to the PGN so far
+    match_totals_t totals;
+};
+
+// Reports a finished game: its line at once, the PGN of every game finished in order so far.
+void report(match_shared_t* shared, int index, const game_record_t& record) {
+    std::lock_guard<std::mutex> hold(shared->lock);
+    shared->records[size_t(index)].reset(new game_record_t(record));
+    match_tally(&shared->totals, record);
+    fprintf(shared->out, "%s\n", match_game_line(record).c_str());
+    fflush(shared->out);
+    while (shared->pgn_written < shared->records.size() && shared->records[shared->pgn_written]) {
+        if (shared->pgn != nullptr) {
+            std::string text = pgn_game(*shared->records[shared->pgn_written], *shared->config, shared->date);
+            fputs(text.c_str(), shared->pgn);
+            fflush(shared->pgn);
+        }
+        shared->records[shared->pgn_written].reset();  // written: no longer needed
+        shared->pgn_written++;
+    }
+}
+
+// A worker plays games until none is left.
+void worker(match_shared_t* shared) {
+    int total = shared->config->games;
+    while (true) {
+        int index = shared->next.fetch_add(1);
+        if (index >= total) return;
+        int opening = 0, white_engine = 0;
+        match_schedule(index, int(shared->openings->size()), &opening, &white_engine);
+        game_record_t record = game_play(*shared->config, (*shared->openings)[size_t(opening)], index + 1, white_engine);
+        report(shared, index, record);
+    }
+}
+
+}  // namespace
+
+match_totals_t match_run(const referee_config_t& config, const std::vector<opening_t>& openings, FILE* out,
+                         FILE* pgn) {
+    match_shared_t shared;
+    shared.config = &config;
+    shared.openings = &openings;
+    shared.out = out;
+    shared.pgn = pgn;
+    shared.date = pgn_date_today();
+    shared.records.resize(size_t(config.games));
+    int threads = config.concurrency < config.games ? config.concurrency : config.games;
+    std::vector<std::thread> workers;
+    for (int i = 1; i < threads; i++) workers.emplace_back(worker, &shared);
+    worker(&shared);
+    for (std::thread& thread : workers) thread.join();
+    return shared.totals;
+}
+
+void match_print_summary(const referee_config_t& config, const match_totals_t& totals, FILE* out) {
+    static const char* const FaultNames[5] = {"none", "illegal", "crash", "hang", "time"};
+    elo_estimate_t estimate = elo_estimate(totals.wins, totals.draws, totals.losses);
+    const std::string& name1 = config.engines[0].name;
+    fprintf(out, "summary: %d games, %s vs %s\n", totals.games, name1.c_str(), config.engines[1].name.c_str());
+    fprintf(out, "%s: %d wins, %d draws, %d losses, score %.1f%%\n", name1.c_str(), totals.wins, totals.draws,
+            totals.losses, 100.0 * estimate.score);
+    fprintf(out, "elo difference of %s: %s (95%%)\n", name1.c_str(), elo_text(estimate).c_str());
+    for (int engine = 0; engine < 2; engine++) {
+        fprintf(out, "faults of %s:", config.engines[engine].name.c_str());
+        for (int fault = FaultIllegal; fault <= FaultTime; fault++) {
+            fprintf(out, "%s %s %d", fault == FaultIllegal ? "" : ",", FaultNames[fault], totals.faults[engine][fault]);
+        }
+        fprintf(out, "\n");
+    }
+}

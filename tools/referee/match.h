@@ -1,0 +1,37 @@
+// A match: the schedule of games over the openings, games played K at a time, one
+// output line per finished game, the PGN file and the summary.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "args.h"
+#include "game.h"
+#include "openings.h"
+
+// Results and faults by engine (index 0: engine 1).
+struct match_totals_t {
+    int games = 0;
+    int wins = 0, draws = 0, losses = 0;  // of engine 1
+    int faults[2][5] = {};                // [engine][engine_fault_t]
+};
+
+// The opening and engine 1's colour of the 0-based game index: openings in file order,
+// each played twice in a row, engine 1 White in the first game of the pair.
+void match_schedule(int index, int opening_count, int* opening, int* white_engine);
+
+// Adds a finished game to the totals.
+void match_tally(match_totals_t* totals, const game_record_t& record);
+
+// "game 3: A vs B: 1-0 {White mates} 57 plies".
+std::string match_game_line(const game_record_t& record);
+
+// Plays every game of the match, writing the game lines to out as games end and
+// the PGN (in game order) to pgn when it is not null.
+match_totals_t match_run(const referee_config_t& config, const std::vector<opening_t>& openings, FILE* out,
+                         FILE* pgn);
+
+// The summary: games, engine 1's wins, draws, losses and score, its Elo difference with
+// the 95% margin, and the fault counts of each engine.
+void match_print_summary(const referee_config_t& config, const match_totals_t& totals, FILE* out);

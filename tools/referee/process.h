@@ -1,0 +1,45 @@
+// An engine child process on two pipes: started from a shell command line in a process
+// group of its own, spoken to line by line with deadlines, and always killed and reaped.
+#pragma once
+
+#include <string>
+
+// One running child. pid is also the id of the child's process group.
+struct child_t {
+    int pid = -1;
+    int to_child = -1;    // write end of the child's standard input
+    int from_child = -1;  // read end of the child's standard output
+    std::string pending;  // bytes read but not yet returned as lines
+    std::string label;    // "game 3 white" in the traffic log
+    bool log = false;     // copy every line sent and read to standard error
+};
+
+enum read_status_t { ReadLine, ReadTimeout, ReadClosed };
+
+// Seconds of a monotonic clock, for deadlines and move times.
+double monotonic_now();
+
+// Ignores SIGPIPE (a dead engine's pipe then fails a write instead of ending the referee)
+// and kills every registered child group on SIGINT, SIGTERM and SIGHUP before dying.
+void process_signals_init();
+
+// Runs "/bin/sh -c 'exec COMMAND'" with its standard input and output on pipes; its
+// standard error goes to /dev/null unless keep_stderr. False when the spawn fails.
+bool child_start(child_t* child, const std::string& command, bool keep_stderr);
+
+// Writes the line and a line feed; false when the child no longer reads (it crashed).
+bool child_send(child_t* child, const std::string& line);
+
+// Reads one line (line feed and carriage return removed) before the monotonic deadline.
+read_status_t child_read_line(child_t* child, std::string* line, double deadline);
+
+// Polite end: "quit", up to wait_seconds for the child to exit, then the group is killed
+// and the child reaped. Safe to call on a child never started or already stopped.
+void child_stop(child_t* child, double wait_seconds);
+
+// Kills the child's whole process group at once and reaps the child.
+void child_kill(child_t* child);
+
+// True when the command's program (its first word) is an executable file, found on
+// PATH when it holds no slash; used to refuse a mistyped engine before any game.
+bool command_is_runnable(const std::string& command);
