@@ -484,3 +484,30 @@ TEST(RefereeClock, TimeControlAndGoLine) {
     EXPECT_EQ(tc_go_line(tc, 9876.9, -3.0), "go wtime 9876 btime 0 winc 100 binc 100");
 }
 
+
+// Stopped by SIGTERM in the middle of a game, the referee first kills and reaps the
+// engines it started, even one that ignores SIGTERM itself.
+TEST(RefereeMatch, SignalKillsTheEngines) {
+    std::string dir = temp_dir();
+    std::string pid_file = dir + "/hang.pid";
+    std::string openings = write_file(dir, "openings.txt", "startpos\n");
+    engine_process_t referee;
+    ASSERT_TRUE(process_start(&referee, VARN_REFEREE_BINARY,
+                              {"--engine1", fake("play", "e2e4 e7e5"), "--engine2", fake("hang", "", pid_file),
+                               "--openings", openings, "--games", "1", "--tc", "100+0"}));
+    int pid = 0;
+    for (int wait = 0; wait < 500 && pid <= 0; wait++) {
+        usleep(10000);
+        pid = atoi(read_file(pid_file).c_str());
+    }
+    ASSERT_GT(pid, 0) << "the hanging engine never got its go";
+    usleep(50000);  // let it become the process that ignores SIGTERM
+    EXPECT_EQ(kill(pid, 0), 0) << "the engine should still run before the signal";
+    kill(referee.pid, SIGTERM);
+    EXPECT_EQ(process_wait(&referee, 10.0), -1) << "the referee dies of the signal";
+    EXPECT_EQ(referee.pid, -1) << "the referee did not end within 10 s";
+    process_stop(&referee);
+    errno = 0;
+    EXPECT_EQ(kill(pid, 0), -1) << "process " << pid << " outlived the referee";
+    EXPECT_EQ(errno, ESRCH);
+}

@@ -44,11 +44,16 @@ void registry_remove(int pid) {
     }
 }
 
-// Kills every registered group, then dies of the same signal (async-signal-safe calls only).
+// Kills every registered group and reaps its leader, then dies of the same signal
+// (async-signal-safe calls only).
 void on_fatal_signal(int sig) {
     for (int i = 0; i < RegistrySize; i++) {
         int pid = Registry[i].load();
         if (pid > 0) kill(-pid, SIGKILL);
+    }
+    for (int i = 0; i < RegistrySize; i++) {
+        int pid = Registry[i].load();
+        if (pid > 0) waitpid(pid, nullptr, 0);
     }
     signal(sig, SIG_DFL);
     raise(sig);
