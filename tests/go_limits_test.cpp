@@ -1,0 +1,274 @@
+// The "go" line: its words, the time and depth limits it sets for the side to move,
+// the fatal missing argument, and the searches that stop on their depth cap.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "board/fen.h"
+#include "board/colour.h"
+#include "interface/go.h"
+#include "interface/option.h"
+#include "interface/util.h"
+#include "moves/move.h"
+#include "search/search.h"
+#include "search/search_driver.h"
+#include "search/threads.h"
+#include "search/trans.h"
+#include "support/eval_setup.h"
+#include "support/fd_capture.h"
+
+namespace {
+
+constexpr double Off = -1.0;  // the limit is not on
+
+struct limits_case_t {
+    const char* line;
+    int side;
+    const char* ponder;       // option "Ponder"
+    const char* search_time;  // option "Search Time"
+    const char* search_depth; // option "Search Depth"
+    double soft, hard;        // seconds; Off when there is no time limit
+    int depth_cap;            // -1 when there is no depth cap
+    bool until_stop;
+};
+
+void run_limits(const limits_case_t& c) {
+    option_init();
+    option_set("Ponder", c.ponder);
+    option_set("Search Time", c.search_time);
+    option_set("Search Depth", c.search_depth);
+    NumberThreads = 1;
+    search_clear();
+    go_request_t request;
+    go_parse(c.line, &request);
+    go_limits(&request, c.side);
+
+    const std::string what = std::string(c.line) + (c.side == White ? " (White)" : " (Black)") + " Ponder " +
+                             c.ponder + " Search Time " + c.search_time + " Search Depth " + c.search_depth;
+    EXPECT_EQ(SearchInput.time_cap_on, c.soft != Off) << what;
+    if (c.soft != Off) {
+        EXPECT_NEAR(SearchInput.soft_time, c.soft, 1e-9) << what;
+        EXPECT_NEAR(SearchInput.hard_time, c.hard, 1e-9) << what;
+    }
+    EXPECT_EQ(SearchInput.depth_cap_on, c.depth_cap >= 0) << what;
+    if (c.depth_cap >= 0) {
+        EXPECT_EQ(SearchInput.depth_cap, c.depth_cap) << what;
+    }
+    EXPECT_EQ(SearchInput.until_stop, c.until_stop) << what;
+}
+
+// A 60 s clock keeps 0.95 * 60 - 1 = 56 s; spread over 30 moves that is 1.8666... s a
+// move (2.3333... s when pondering), and half of it, 28 s, may go into one move.
+TEST(GoLimits, Clock) {
+    const limits_case_t cases[] = {
+        {"go movetime 2000", White, "false", "0", "0", 10.0, 2.0, -1, false},
+        // 56 + 9 * 1 = 65 s over 10 moves: 6.5 s; half of the 65 s: 32.5 s.
+        {"go wtime 60000 winc 1000 movestogo 10", White, "false", "0", "0", 6.5, 32.5, -1, false},
+        {"go wtime 60000 winc 1000 movestogo 10", White, "true", "0", "0", 6.5 * 1.25, 32.5, -1, false},
+        {"go wtime 60000", White, "true", "0", "0", 56.0 / 30.0 * 1.25, 28.0, -1, false},
+        {"go wtime 60000", White, "false", "0", "0", 56.0 / 30.0, 28.0, -1, false},
+        {"go wtime 60000 movestogo 45", White, "false", "0", "0", 56.0 / 30.0, 28.0, -1, false},
+        {"go wtime 60000 movestogo 0", White, "false", "0", "0", 56.0 / 30.0, 28.0, -1, false},
+        {"go wtime 60000 movestogo 30", White, "false", "0", "0", 56.0 / 30.0, 28.0, -1, false},
+        {"go wtime 60000 movestogo 1", White, "false", "0", "0", 56.0, 56.0, -1, false},
+        // Less than about a second: nothing left to spend, but the time limit is on.
+        {"go wtime 500", White, "false", "0", "0", 0.0, 0.0, -1, false},
+        {"go wtime 1000 winc 5000", White, "false", "0", "0", 0.0, 0.0, -1, false},
+        // The increment can make the share larger than the clock: both are held to it.
+        {"go wtime 2000 winc 10000", White, "false", "0", "0", 0.9, 0.9, -1, false},
+        // 8.5 s kept, 8.5 + 29 * 5 = 153.5 s over 30 moves; half of it exceeds the clock.
+        {"go wtime 10000 winc 5000", White, "false", "0", "0", 153.5 / 30.0, 8.5, -1, false},
+        // Black reads its own clock.
+        {"go wtime 1000 btime 60000 winc 9000 binc 1000 movestogo 10", Black, "false", "0", "0", 6.5, 32.5, -1,
+         false},
+        {"go wtime 60000 btime 1000 winc 1000 binc 9000 movestogo 10", White, "false", "0", "0", 6.5, 32.5, -1,
+         false},
+        // No clock of our own: no time limit.
+        {"go wtime -500", White, "false", "0", "0", Off, Off, -1, false},
+        {"go btime 60000 binc 1000", White, "false", "0", "0", Off, Off, -1, false},
+        {"go wtime 60000 winc 1000", Black, "false", "0", "0", Off, Off, -1, false},
+        {"go infinite", White, "false", "0", "0", Off, Off, -1, true},
+        {"go ponder wtime 60000", White, "false", "0", "0", 56.0 / 30.0, 28.0, -1, true},
+        {"go wtime 60000 ponder", White, "true", "0", "0", 56.0 / 30.0 * 1.25, 28.0, -1, true},
+        // Words that are not numbers read as 0.
+        {"go wtime xyz", White, "false", "0", "0", 0.0, 0.0, -1, false},
+        {"go movetime soon", White, "false", "0", "0", 0.0, 0.0, -1, false},
+        {"go wtime 60000 winc fast movestogo 10", White, "false", "0", "0", 5.6, 28.0, -1, false},
+    };
+    for (const auto& c : cases) run_limits(c);
+}
+
+TEST(GoLimits, OptionsOverrideTheLine) {
+    const limits_case_t cases[] = {
+        {"go wtime 60000 btime 60000", White, "false", "5", "0", 25.0, 5.0, -1, false},
+        {"go wtime 60000 btime 60000", Black, "true", "5", "0", 25.0, 5.0, -1, false},
+        {"go wtime 500 winc 100 movestogo 3", White, "false", "5", "0", 25.0, 5.0, -1, false},
+        {"go movetime 100", White, "false", "5", "0", 25.0, 5.0, -1, false},
+        {"go depth 12", White, "false", "0", "8", Off, Off, 8, false},
+        {"go depth 3", White, "false", "0", "8", Off, Off, 8, false},
+        {"go depth 12 wtime 60000", White, "false", "0", "8", 56.0 / 30.0, 28.0, 8, false},
+    };
+    for (const auto& c : cases) run_limits(c);
+}
+
+TEST(GoLimits, DepthAndMate) {
+    const limits_case_t cases[] = {
+        {"go depth 7", White, "false", "0", "0", Off, Off, 7, false},
+        {"go depth 0", White, "false", "0", "0", Off, Off, 0, false},
+        {"go depth abc", White, "false", "0", "0", Off, Off, 0, false},
+        {"go mate 3", White, "false", "0", "0", Off, Off, 5, false},
+        {"go mate 1", Black, "false", "0", "0", Off, Off, 1, false},
+        {"go searchmoves e2e4 d2d4 depth 4", White, "false", "0", "0", Off, Off, 4, false},
+        {"go depth 5 movetime 3000", White, "false", "0", "0", 15.0, 3.0, 5, false},
+        {"go   depth\t6", White, "false", "0", "0", Off, Off, 6, false},
+        {"go", White, "false", "0", "0", Off, Off, -1, false},
+    };
+    for (const auto& c : cases) run_limits(c);
+}
+
+TEST(GoLimits, ParseReadsEveryValue) {
+    go_request_t r;
+    go_parse("go wtime 61000 btime 62000 winc 1500 binc 2500 movestogo 17 movetime 800 depth 9 mate 4", &r);
+    EXPECT_DOUBLE_EQ(r.wtime, 61.0);
+    EXPECT_DOUBLE_EQ(r.btime, 62.0);
+    EXPECT_DOUBLE_EQ(r.winc, 1.5);
+    EXPECT_DOUBLE_EQ(r.binc, 2.5);
+    EXPECT_DOUBLE_EQ(r.movetime, 0.8);
+    EXPECT_EQ(r.movestogo, 17);
+    EXPECT_EQ(r.depth, 9);
+    EXPECT_EQ(r.mate, 4);
+    EXPECT_FALSE(r.infinite);
+    EXPECT_FALSE(r.ponder);
+
+    go_parse("go infinite", &r);  // everything else back to "not given"
+    EXPECT_TRUE(r.infinite);
+    EXPECT_EQ(r.wtime, -1.0);
+    EXPECT_EQ(r.depth, -1);
+    EXPECT_EQ(r.movestogo, -1);
+}
+
+TEST(GoLimitsDeathTest, KeywordWithoutItsNumberIsFatal) {
+    for (const char* line : {"go depth", "go wtime", "go btime", "go winc", "go binc", "go movestogo", "go movetime",
+                             "go mate", "go nodes", "go infinite depth", "go wtime 1000 btime", "go depth "}) {
+        EXPECT_EXIT(
+            {
+                go_request_t request;
+                go_parse(line, &request);
+                exit(7);
+            },
+            ::testing::ExitedWithCode(1), "parse_go\\(\\): missing argument")
+            << line;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Whole searches that end on the depth cap (or at once on a zero clock). Standard input
+// is an empty pipe kept open, so the poll finds nothing to read; standard output is
+// captured and checked once the search is over.
+
+class GoLimitsSearch : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        util_init();
+        eval_setup();
+        trans_init(Trans);
+        option_set("Hash", "4");
+        trans_alloc(Trans);
+    }
+    static void TearDownTestSuite() { trans_free(Trans); }
+
+    void SetUp() override {
+        NumberThreads = 1;
+        option_set("OwnBook", "false");
+        option_set("MultiPV", "1");
+        option_set("Search Depth", "0");
+        option_set("Search Time", "0");
+        option_set("Ponder", "false");
+        trans_clear(Trans);
+    }
+
+    // Searches the position under the go line; returns what the search printed.
+    std::string run(const char* fen, const char* line) {
+        board_from_fen(&SearchInput.position, fen);
+        search_clear();
+        go_request_t request;
+        go_parse(line, &request);
+        go_limits(&request, SearchInput.position.side_to_move);
+
+        fd_capture_t input, output;
+        EXPECT_TRUE(fd_capture_begin(&input, 0));
+        clearerr(stdin);
+        EXPECT_TRUE(fd_capture_begin(&output, 1));
+        search();
+        const std::string text = fd_capture_drain(&output);
+        fd_capture_end(&output);
+        fd_capture_end(&input);
+        clearerr(stdin);
+        return text;
+    }
+    static bool has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
+    static std::string text_of_best() {
+        char text[MoveStringSize];
+        if (!move_to_string(SearchBest[0][0].move, text, sizeof(text))) return "";
+        return text;
+    }
+};
+
+TEST_F(GoLimitsSearch, DepthCapEndsAfterThatIteration) {
+    for (int depth : {1, 3}) {
+        const std::string line = "go depth " + std::to_string(depth);
+        const std::string text = run(StartFen, line.c_str());
+        EXPECT_EQ(SearchBest[0][0].depth, depth) << line;
+        EXPECT_NE(SearchBest[0][0].move, NoMove) << line;
+        EXPECT_TRUE(has(text, "info depth " + std::to_string(depth) + "\n")) << text;
+        EXPECT_FALSE(has(text, "info depth " + std::to_string(depth + 1) + "\n")) << text;
+    }
+}
+
+TEST_F(GoLimitsSearch, SearchDepthOptionCapsTheSearch) {
+    option_set("Search Depth", "2");
+    const std::string text = run(StartFen, "go depth 9");
+    EXPECT_EQ(SearchBest[0][0].depth, 2);
+    EXPECT_FALSE(has(text, "info depth 3\n")) << text;
+}
+
+TEST_F(GoLimitsSearch, MateInTwoSearchesThreePlies) {
+    // Ra8 mates at once; "mate 2" still searches its 2 * 2 - 1 plies, and no more.
+    const std::string text = run("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go mate 2");
+    EXPECT_EQ(SearchBest[0][0].depth, 3);
+    EXPECT_TRUE(has(text, "info depth 3\n")) << text;
+    EXPECT_FALSE(has(text, "info depth 4\n")) << text;
+    EXPECT_EQ(text_of_best(), "a1a8");
+}
+
+TEST_F(GoLimitsSearch, SingleLegalMoveStopsAtDepthFour) {
+    // Kxb2 is White's only move.
+    const std::string text = run("k7/8/8/8/8/8/1q6/K7 w - - 0 1", "go wtime 100000 btime 100000");
+    EXPECT_EQ(SearchBest[0][0].depth, 4);
+    EXPECT_EQ(text_of_best(), "a1b2");
+    EXPECT_TRUE(has(text, "info depth 4\n")) << text;
+    EXPECT_FALSE(has(text, "info depth 5\n")) << text;
+}
+
+TEST_F(GoLimitsSearch, EveryLineOfTheLastIterationIsSearched) {
+    option_set("MultiPV", "2");
+    const std::string text = run(StartFen, "go depth 2");
+    EXPECT_EQ(SearchBest[0][0].depth, 2);
+    EXPECT_EQ(SearchBest[0][1].depth, 2);
+    EXPECT_NE(SearchBest[0][0].move, SearchBest[0][1].move);
+    EXPECT_TRUE(has(text, "info multipv 2 depth 2 ")) << text;
+    EXPECT_FALSE(has(text, "info depth 3\n")) << text;
+}
+
+// With nothing left on the clock the soft limit is 0: the search ends after the first
+// iteration, still with a move.
+TEST_F(GoLimitsSearch, EmptyClockStopsAfterTheFirstIteration) {
+    const std::string text = run(StartFen, "go wtime 500 btime 500");
+    EXPECT_EQ(SearchBest[0][0].depth, 1);
+    EXPECT_NE(SearchBest[0][0].move, NoMove);
+    EXPECT_FALSE(has(text, "info depth 2\n")) << text;
+}
+
+}  // namespace
