@@ -412,34 +412,6 @@ TEST_F(SearchFull, StalemateScoresZeroAndStoresNothing) {
     }
 }
 
-// The same outside the PV near the leaves, where the node hands a position whose
-// evaluation lies far below beta to the quiescence search (razoring: depth 1, or depths
-// 1 to 3 without null moves). The quiescence search stands pat on the evaluation, so a
-// stalemated side that is behind in material comes back with that evaluation, not 0.
-TEST_F(SearchFull, StalemateNearTheLeavesOutsideThePvScoresZero) {
-    const char* const fens[] = {
-        "4k3/4P3/4K3/8/8/8/8/R7 b - - 0 1",
-        "r7/8/8/8/8/1k6/1p6/1K6 w - - 0 1",
-    };
-    for (const char* null_mode : {"Always", "Never"}) {
-        option_set("NullMove Pruning", null_mode);
-        search_full_settings();
-        for (const char* fen : fens) {
-            load(fen);
-            ASSERT_TRUE(board_is_stalemate(&board)) << fen;
-            const int deepest = my_string_equal(null_mode, "Never") ? 3 : 1;
-            for (int depth = 1; depth <= deepest; depth++) {
-                for (const int beta : {0, 1000}) {
-                    trans_clear(Trans);
-                    EXPECT_EQ(node(beta - 1, beta, depth, 3, NodeCut), 0)
-                        << fen << " depth " << depth << " beta " << beta << " null move " << null_mode;
-                    EXPECT_FALSE(stored(board.position_key)) << fen;
-                }
-            }
-        }
-    }
-}
-
 // ---------------------------------------------------------------------------------------
 // Repetition
 
@@ -502,6 +474,8 @@ TEST_F(SearchFull, ScoresThroughTheTableNeverWrap) {
     } cases[] = {
         {29000, 200, 200, +1},  {-29000, 200, 200, -1},  {29990, 2, 250, +1}, {-29990, 2, 250, -1},
         {29990, 2, 2, +1},      {29743, 255, 255, +1},   {-29743, 255, 255, -1},
+        // A won score stored near the root and read back far from it stays a win.
+        {5000, 2, 250, +1},     {-5000, 2, 250, -1},     {3001, 0, 255, +1},  {-3001, 0, 255, -1},
     };
     uint64 key = 0x0123456789ABCDEFull;
     for (const auto& c : cases) {

@@ -41,12 +41,20 @@ int value_to_trans(int value, int height) {
     return value + height;
 }
 
+// Read back far from where it was stored, a won or lost score shrinks by 40 a ply; it is
+// held inside its band, so that a win never reads back as a draw or a loss.
 int value_from_trans(int value, int height) {
     if (value < -ValueEvalLimit) return value + height;
     if (value == -ValueEvalLimit) return value;
-    if (value < -ValueBitbaseLimit) return value + BitbaseHeightStep * height;
+    if (value < -ValueBitbaseLimit) {
+        const int shifted = value + BitbaseHeightStep * height;
+        return shifted > -(ValueBitbaseLimit + 1) ? -(ValueBitbaseLimit + 1) : shifted;
+    }
     if (value <= +ValueBitbaseLimit) return value;
-    if (value < +ValueEvalLimit) return value - BitbaseHeightStep * height;
+    if (value < +ValueEvalLimit) {
+        const int shifted = value - BitbaseHeightStep * height;
+        return shifted < ValueBitbaseLimit + 1 ? ValueBitbaseLimit + 1 : shifted;
+    }
     if (value == +ValueEvalLimit) return value;
     return value - height;
 }

@@ -358,6 +358,7 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
             // 18. Search the move.
             undo_t undo[1];
             move_do(board, move, undo);
+            if (new_depth > 0) trans_prefetch(Trans, board->position_key);
             int value;
             if (node_type != NodePV || best_value == ValueUnknown) {
                 value = -search_full_node(board, -beta, -alpha, new_depth, height + 1, new_pv, -node_type,

@@ -89,6 +89,13 @@ void trans_inc_date(trans* trans);
 // receive its slot, move, depth, bound and value. On a miss the outputs are untouched.
 bool trans_retrieve(trans* trans, entry_t** entry, uint64 key, int* move, int* depth, int* bound,
                     int* value);
+// Starts loading the key's cluster (two cache lines at most) into the cache. The search
+// calls it right after making a move, so that the child's probe finds the slots there.
+inline void trans_prefetch(const trans* trans, uint64 key) {
+    const entry_t* cluster = trans->table + (key & trans->index_mask);
+    __builtin_prefetch(cluster);
+    __builtin_prefetch(reinterpret_cast<const char*>(cluster) + 63);
+}
 // Store: refresh the slot of the key, or replace the least valuable slot of the cluster.
 // depth must lie in -127..63 and value in the 16-bit range (table convention).
 void trans_store(trans* trans, uint64 key, int move, int depth, int bound, int value);
