@@ -85,8 +85,10 @@ TEST(GoLimits, Clock) {
          false},
         {"go wtime 60000 btime 1000 winc 1000 binc 9000 movestogo 10", White, "false", "0", "0", 6.5, 32.5, -1,
          false},
+        // A clock that has run out (negative) leaves nothing to spend: answer at once.
+        {"go wtime -500", White, "false", "0", "0", 0.0, 0.0, -1, false},
+        {"go movetime -200", White, "false", "0", "0", 0.0, 0.0, -1, false},
         // No clock of our own: no time limit.
-        {"go wtime -500", White, "false", "0", "0", Off, Off, -1, false},
         {"go btime 60000 binc 1000", White, "false", "0", "0", Off, Off, -1, false},
         {"go wtime 60000 winc 1000", Black, "false", "0", "0", Off, Off, -1, false},
         {"go infinite", White, "false", "0", "0", Off, Off, -1, true},

@@ -503,8 +503,8 @@ TEST_F(GoProtocol, OddGoLinesAreAnsweredWithALegalBestMove) {
         {"go depth abc", 1},  // no number reads as depth 0: the first iteration still runs
         {"go depth -3 movetime 200", 0},
         {"go wtime abc btime abc", 1},  // an empty clock
-        {"go wtime -500 btime -500", 0},
-        {"go wtime -500 btime -500 depth 3", 3},
+        {"go wtime -500 btime -500", 1},  // a clock that has run out: answer at once
+        {"go wtime -500 btime -500 depth 3", 1},  // the empty clock ends it before the depth
         {"go nodes 1000 depth 3", 3},
         {"go depth 3 nodes 99999999999999999999999", 3},
         {"go searchmoves e2e4 d2d4 depth 3", 3},

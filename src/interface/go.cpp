@@ -19,6 +19,7 @@ namespace {
 
 constexpr int WordMax = 512;      // longer words are cut (they are numbers or unknown words)
 constexpr int MovesToGoMax = 30;  // the clock is shared out over at most 30 moves
+constexpr int MateCountMax = (DepthHighest + 1) / 2;  // mate in 32 needs all 63 iterations
 
 // The threads whose records a search fills (the main thread always).
 int search_threads() { return NumberThreads < 1 ? 1 : (NumberThreads > ThreadMax ? ThreadMax : NumberThreads); }
@@ -36,6 +37,13 @@ const char* next_word(const char* text, char word[]) {
     }
     word[size] = '\0';
     return text;
+}
+
+// A clock or move time in milliseconds as seconds. A negative time (a clock that has run
+// out) counts as none left, so the answer comes at once instead of never.
+double clock_seconds(const char word[]) {
+    const int ms = atoi(word);
+    return ms < 0 ? 0.0 : ms / 1000.0;
 }
 
 // The argument of a keyword; the keyword may not end the line.
@@ -100,7 +108,7 @@ void go_parse(const char string[], go_request_t* request) {
             request->binc = atoi(word) / 1000.0;
         } else if (strcmp(word, "btime") == 0) {
             text = argument(text, word);
-            request->btime = atoi(word) / 1000.0;
+            request->btime = clock_seconds(word);
         } else if (strcmp(word, "depth") == 0) {
             text = argument(text, word);
             request->depth = atoi(word);
@@ -114,7 +122,7 @@ void go_parse(const char string[], go_request_t* request) {
             request->movestogo = atoi(word);
         } else if (strcmp(word, "movetime") == 0) {
             text = argument(text, word);
-            request->movetime = atoi(word) / 1000.0;
+            request->movetime = clock_seconds(word);
         } else if (strcmp(word, "nodes") == 0) {
             text = argument(text, word);
             (void)my_atoll(word);  // node limits are not supported
@@ -125,7 +133,7 @@ void go_parse(const char string[], go_request_t* request) {
             request->winc = atoi(word) / 1000.0;
         } else if (strcmp(word, "wtime") == 0) {
             text = argument(text, word);
-            request->wtime = atoi(word) / 1000.0;
+            request->wtime = clock_seconds(word);
         }
         // "searchmoves" and every other word: skipped (its moves are unknown words too).
     }
@@ -140,8 +148,10 @@ void go_limits(const go_request_t* request, int side_to_move) {
         SearchInput.depth_cap_on = true;
         SearchInput.depth_cap = depth;
     } else if (request->mate >= 0) {
+        // Beyond 32 moves the cap passes the last iteration anyway (and 2n - 1 could overflow).
+        const int mate = request->mate > MateCountMax ? MateCountMax : request->mate;
         SearchInput.depth_cap_on = true;
-        SearchInput.depth_cap = 2 * request->mate - 1;
+        SearchInput.depth_cap = 2 * mate - 1;
     }
 
     const int mtg = request->movestogo >= 1 && request->movestogo <= MovesToGoMax ? request->movestogo : MovesToGoMax;

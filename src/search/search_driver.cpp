@@ -45,8 +45,11 @@ void report_line_fill(report_line_t* entry, const search_line_t* line, int threa
     pv_to_string(line->pv, entry->pv_text, PvStringSize);
 }
 
-// Sends line n (1-based) of the report in the format of the bound.
+// Sends line n (1-based) of the report in the format of the bound. A line that no search
+// has filled yet (a worker's line 0 can come before the main thread's other lines) has
+// nothing to show and is left out.
 void report_line_send(int n, const report_line_t* e, int bound) {
+    if (e->depth == 0 || e->pv_text[0] == '\0') return;
     const char* bound_text;
     switch (bound) {
     case BoundExact: bound_text = ""; break;
