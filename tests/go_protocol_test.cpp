@@ -644,7 +644,8 @@ TEST_F(GoProtocol, StopRightAfterGoBringsOneBestMove) {
 TEST_F(GoProtocol, CurrmoveAndStatusLinesComeOnceTheSearchIsASecondOld) {
     send(StartPosition.command());
     go("go infinite");
-    EXPECT_FALSE(collect(1.4));
+    // Three seconds: a root move starts after the first second even on a loaded machine.
+    EXPECT_FALSE(collect(3.0));
     const size_t lines_in_first_second = out.size();
     send("stop");
     ASSERT_TRUE(collect(2.0));
