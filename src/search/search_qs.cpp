@@ -122,7 +122,7 @@ int search_full_qs(board_t* board, int alpha, int beta, int depth, int height, u
     uint16 new_pv[PvSize];
     int move;
     while ((move = sort_next_qs(sort)) != NoMove) {
-        if (delta && !delta_exempt(move, board)) {
+        if (delta) {
             int value = futility_base;
             if (move_is_en_passant(move)) {
                 value += ValuePawn;
@@ -130,7 +130,8 @@ int search_full_qs(board_t* board, int alpha, int beta, int depth, int height, u
                 value += ValuePiece[board->squares[move_to(move)]];
             }
             if (move_is_promote(move)) value += DeltaPromotion;
-            if (value <= alpha) {
+            // The exemptions (a check costs a test) matter only for a move that would go.
+            if (value <= alpha && !delta_exempt(move, board)) {
                 if (value > best_value) {
                     best_value = value;
                     pv_clear(pv);
