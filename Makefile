@@ -12,7 +12,7 @@ RELEASE := build/release
 ASAN    := build/asan
 TSAN    := build/tsan
 
-.PHONY: run test deps release asan tsan test-release test-asan test-tsan perft-full bench clean
+.PHONY: run test deps release asan tsan test-release test-asan test-tsan perft-full bench clean bitbases
 
 # The build's own output goes to standard error, so the engine's lines are all that
 # standard output carries.
@@ -50,6 +50,15 @@ test-tsan: tsan
 # Every suite position to every depth it lists (minutes, not part of "make test").
 perft-full: release
 	./tools/perft-full.sh $(RELEASE)/varn-tool tests/data/perft.epd
+
+# The 4-men bitbases (egbb/README.md): every table into BITBASES_DIR, beside a link to the
+# bitbase library, so that "Bitbases Path" set to that directory (with its trailing /)
+# gives the engine the tables. Tables already there and intact are kept.
+BITBASES_DIR ?= build/bitbases
+bitbases: release
+	./$(RELEASE)/egbb/egbb-generate --threads $(JOBS) $(BITBASES_DIR)
+	@[ -e $(BITBASES_DIR)/egbbso.so ] || ln -s $(abspath $(RELEASE))/egbb/egbbso.so $(BITBASES_DIR)/egbbso.so
+	@echo "bitbases: setoption name Bitbases Path value $(abspath $(BITBASES_DIR))/" >&2
 
 clean:
 	rm -rf build

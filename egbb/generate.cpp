@@ -281,11 +281,12 @@ static void walk_back(work_t* work, int level, const uint32_t* decided, size_t b
     }
 }
 
-// Walks back one level on up to `threads` threads (one for short lists).
+// Walks back one level on up to `threads` threads (one for a list of a few dozen: starting
+// threads costs microseconds, and a table has at most 254 levels).
 static void walk_back_threads(work_t* work, int level, const std::vector<uint32_t>& decided, int threads,
                               std::vector<uint32_t>* next) {
     next->clear();
-    if (threads <= 1 || decided.size() < 20000) {
+    if (threads <= 1 || decided.size() < 64) {
         walk_back<false>(work, level, decided.data(), 0, decided.size(), next);
         return;
     }
