@@ -389,6 +389,23 @@ TEST_F(EgbbTables, KbnkIsWonAndTheEngineMates) {
     EXPECT_TRUE(mated) << "after" << moves;
     EXPECT_LE(plies, 119) << "White mates within 60 moves";
     EXPECT_EQ(board->side_to_move, 1) << "Black is the side mated";
+
+    // "quit" in the middle of a search exits while four threads may be probing the mapped
+    // table: the library's destructor must not pull it from under them.
+    engine_process_t busy;
+    ASSERT_TRUE(engine_start(&busy));
+    for (const std::string& line : {std::string("setoption name Number of Threads value 4"),
+                                    "setoption name Bitbases Path value " + dir.path, std::string("isready")}) {
+        ASSERT_TRUE(process_send(&busy, line));
+    }
+    ASSERT_TRUE(process_read_until(&busy, "readyok"));
+    ASSERT_TRUE(process_send(&busy, "position fen 8/8/3k4/8/8/2BN4/8/4K3 b - - 0 1"));
+    ASSERT_TRUE(process_send(&busy, "go infinite"));
+    usleep(300 * 1000);
+    ASSERT_TRUE(process_send(&busy, "quit"));
+    EXPECT_EQ(process_wait(&busy, 10.0), 0);
+    EXPECT_EQ(process_read_stderr(&busy, 1.0), "");
+    process_stop(&busy);
 }
 
 // The four tables asked for by name (KQKR, KRKP, KPKP and, built with them, every table
