@@ -106,7 +106,7 @@ static void build_mirrors(index_tables_t* t) {
     }
 }
 
-// The tables, built on first use (thread-safe: a function-local static).
+// Builds every table of the record, once.
 static const index_tables_t* build_index_tables() {
     static index_tables_t t;
     build_shapes(&t);
@@ -114,6 +114,7 @@ static const index_tables_t* build_index_tables() {
     build_mirrors(&t);
     return &t;
 }
+// The tables, built on first use (thread-safe: a function-local static).
 static const index_tables_t* index_tables() {
     static const index_tables_t* built = build_index_tables();
     return built;
