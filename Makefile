@@ -30,12 +30,15 @@ release:
 	$(CMAKE) --build $(RELEASE) -j $(JOBS)
 
 asan:
-	$(CMAKE) -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" -DVARN_WERROR=ON "-DVARN_SANITIZE=address;undefined" >/dev/null
+	$(CMAKE) -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" -DVARN_WERROR=ON "-DVARN_SANITIZE=address;undefined" -DVARN_BENCHMARKS=OFF >/dev/null
 	$(CMAKE) --build $(ASAN) -j $(JOBS)
 
+# The thread-sanitizer build makes only the threaded test programs (and what they start).
+THREAD_TESTS := $(basename $(notdir $(wildcard tests/threads_*_test.cpp)))
+
 tsan:
-	$(CMAKE) -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARN_WERROR=ON -DVARN_SANITIZE=thread >/dev/null
-	$(CMAKE) --build $(TSAN) -j $(JOBS)
+	$(CMAKE) -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARN_WERROR=ON -DVARN_SANITIZE=thread -DVARN_BENCHMARKS=OFF >/dev/null
+	$(CMAKE) --build $(TSAN) -j $(JOBS) --target $(THREAD_TESTS)
 
 test-release: release
 	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS)
