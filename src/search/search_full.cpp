@@ -121,6 +121,29 @@ void search_full_init(list_t* list, board_t* board, int thread) {
     list_sort(list);
 }
 
+bool search_full_mate_distance(const board_t* board, int height, int* alpha, int* beta, int* value) {
+    int lower = height - (ValueCheckmate - 2);  // no mate against us in fewer than two plies
+    if (lower > *alpha) {
+        if (board_is_mate(board)) lower = height - ValueCheckmate;
+        if (lower > *alpha) {
+            if (lower >= *beta) {
+                *value = lower;
+                return true;
+            }
+            *alpha = lower;
+        }
+    }
+    const int upper = ValueCheckmate - 1 - height;  // no mate for us before the next ply
+    if (upper < *beta) {
+        if (upper <= *alpha) {
+            *value = upper;
+            return true;
+        }
+        *beta = upper;
+    }
+    return false;
+}
+
 void search_full_count_node(int height, int thread) {
     search_thread_t* current = &SearchCurrent[thread];
     search_control_t* info = &SearchInfo[thread];
@@ -169,21 +192,10 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
     // 5. Recognised draws.
     if (recog_draw(board, thread)) return ValueDrawn;
 
-    // 6. Mate-distance pruning: no score can beat a mate already found nearer the root.
+    // 6. Mate-distance pruning.
     {
-        int lower = height - (ValueCheckmate - 2);  // no mate against us in fewer than two plies
-        if (lower > alpha) {
-            if (board_is_mate(board)) lower = height - ValueCheckmate;
-            if (lower > alpha) {
-                if (lower >= beta) return lower;
-                alpha = lower;
-            }
-        }
-        const int upper = ValueCheckmate - 1 - height;
-        if (upper < beta) {
-            if (upper <= alpha) return upper;
-            beta = upper;
-        }
+        int value;
+        if (search_full_mate_distance(board, height, &alpha, &beta, &value)) return value;
     }
     const int alpha0 = alpha;
 

@@ -74,5 +74,8 @@ int search_full_new_depth(int depth, int move, board_t* board, bool single_reply
 // The move is a pawn move and the pawn is passed on its destination.
 bool search_full_is_passer_push(int move, const board_t* board);
 
+// Mate-distance pruning: no score at this height can beat a mate already possible nearer
+// the root. Narrows the window; true with *value when it closes.
+bool search_full_mate_distance(const board_t* board, int height, int* alpha, int* beta, int* value);
 // Counts a node for the thread and polls every poll_period nodes (search.h).
 void search_full_count_node(int height, int thread);

@@ -70,19 +70,8 @@ int search_full_qs(board_t* board, int alpha, int beta, int depth, int height, u
 
     // 3. Mate-distance pruning.
     {
-        int lower = height - (ValueCheckmate - 2);
-        if (lower > alpha) {
-            if (board_is_mate(board)) lower = height - ValueCheckmate;
-            if (lower > alpha) {
-                if (lower >= beta) return lower;
-                alpha = lower;
-            }
-        }
-        const int upper = ValueCheckmate - 1 - height;
-        if (upper < beta) {
-            if (upper <= alpha) return upper;
-            beta = upper;
-        }
+        int value;
+        if (search_full_mate_distance(board, height, &alpha, &beta, &value)) return value;
     }
 
     // 4. Checkers.
