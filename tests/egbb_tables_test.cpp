@@ -29,6 +29,7 @@
 #include "moves/move.h"
 #include "moves/move_do.h"
 #include "moves/move_legal.h"
+#include "support/fen_cells.h"
 #include "support/board_tables.h"
 #include "support/engine_process.h"
 
@@ -175,23 +176,7 @@ std::string fen_of(const placement_t& p) {
     cells[p.bk] = 'k';
     cells[p.square[0]] = p.man[0];
     cells[p.square[1]] = p.man[1];
-    std::string fen;
-    for (int rank = 7; rank >= 0; rank--) {
-        int empty = 0;
-        for (int file = 0; file < 8; file++) {
-            char c = cells[rank * 8 + file];
-            if (c == 0) {
-                empty++;
-                continue;
-            }
-            if (empty > 0) fen += char('0' + empty);
-            empty = 0;
-            fen += c;
-        }
-        if (empty > 0) fen += char('0' + empty);
-        if (rank > 0) fen += '/';
-    }
-    return fen + (p.side == 0 ? " w - - 0 1" : " b - - 0 1");
+    return fen_from_cells(cells, p.side);
 }
 
 // The score a move is worth to its mover when the position after it scores `after` for

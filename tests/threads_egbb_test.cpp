@@ -16,6 +16,7 @@
 #include "board/piece.h"
 #include "eval/egbb.h"
 #include "eval/value.h"
+#include "support/fen_cells.h"
 #include "support/board_tables.h"
 
 namespace {
@@ -34,24 +35,7 @@ std::string fen_of(int white_king, int black_king, char man, int man_square, int
     cells[white_king] = 'K';
     cells[black_king] = 'k';
     cells[man_square] = man;
-    std::string fen;
-    for (int rank = 7; rank >= 0; rank--) {
-        int empty = 0;
-        for (int file = 0; file < 8; file++) {
-            char c = cells[rank * 8 + file];
-            if (c == 0) {
-                empty++;
-                continue;
-            }
-            if (empty > 0) fen += char('0' + empty);
-            empty = 0;
-            fen += c;
-        }
-        if (empty > 0) fen += char('0' + empty);
-        if (rank > 0) fen += '/';
-    }
-    fen += side == White ? " w - - 0 1" : " b - - 0 1";
-    return fen;
+    return fen_from_cells(cells, side);
 }
 
 // Legal 3-men positions of every kind and either colour, from a fixed pseudo-random walk.

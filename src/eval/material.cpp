@@ -164,7 +164,7 @@ void material_init() {
 // Thread 0 always gets a cache, even if "Number of Threads" was set below 1: the main
 // thread evaluates in every search.
 void material_alloc() {
-    const int threads = NumberThreads < 1 ? 1 : (NumberThreads > 16 ? 16 : NumberThreads);
+    const int threads = threads_count();
     for (int thread = 0; thread < threads; thread++) {
         material_cache_t* cache = &MaterialCache[thread];
         if (cache->table == nullptr) {

@@ -137,7 +137,7 @@ void pawn_init() {
 
 // Thread 0 always gets a cache, even if "Number of Threads" was set below 1.
 void pawn_alloc() {
-    const int threads = NumberThreads < 1 ? 1 : (NumberThreads > 16 ? 16 : NumberThreads);
+    const int threads = threads_count();
     for (int thread = 0; thread < threads; thread++) {
         pawn_cache_t* cache = &PawnCache[thread];
         if (cache->table == nullptr) {

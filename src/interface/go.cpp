@@ -21,9 +21,6 @@ constexpr int WordMax = 512;      // longer words are cut (they are numbers or u
 constexpr int MovesToGoMax = 30;  // the clock is shared out over at most 30 moves
 constexpr int MateCountMax = (DepthHighest + 1) / 2;  // mate in 32 needs all 63 iterations
 
-// The threads whose records a search fills (the main thread always).
-int search_threads() { return NumberThreads < 1 ? 1 : (NumberThreads > ThreadMax ? ThreadMax : NumberThreads); }
-
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // Copies the next word of the text into word; returns the text after it, or null at its end.
@@ -55,7 +52,7 @@ const char* argument(const char* text, char word[]) {
 
 // The closing lines of a search: statistics, table fill, and the best move of the deepest thread.
 void report_best_move() {
-    const int threads = search_threads();
+    const int threads = threads_count();
 
     // 1-2.
     sint64 nodes = 0;
@@ -199,7 +196,7 @@ void parse_go(const char string[]) {
 
     search();
 
-    const int threads = search_threads();
+    const int threads = threads_count();
     for (int i = 0; i < threads; i++) search_update_current(i);
 
     GoState.search_running = false;
@@ -209,7 +206,7 @@ void parse_go(const char string[]) {
 
 void go_stop() {
     if (GoState.search_running) {
-        const int threads = search_threads();
+        const int threads = threads_count();
         for (int i = 0; i < threads; i++) search_flag_set(&SearchInfo[i].stop_request, true);
         GoState.bestmove_delayed = false;
     } else if (GoState.bestmove_pending) {

@@ -42,9 +42,8 @@ void search_clear() {
     SearchInput.soft_time = 0.0;
     SearchInput.hard_time = 0.0;
 
-    // The main thread's records always exist, whatever "Number of Threads" said
-    // (the thread count has no lower clamp).
-    int threads = NumberThreads < 1 ? 1 : (NumberThreads > ThreadMax ? ThreadMax : NumberThreads);
+    // The main thread's records always exist, whatever "Number of Threads" said.
+    const int threads = threads_count();
     for (int thread = 0; thread < threads; thread++) {
         search_control_t* info = &SearchInfo[thread];
         info->abort_armed = false;

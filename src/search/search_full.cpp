@@ -100,9 +100,8 @@ void search_full_settings() {
     s->delta_on = option_get_bool("Delta Pruning");
     s->delta_margin = option_get_int_in_range("Delta Margin");
     s->qs_check_plies = option_get_int_in_range("Quiescence Check Plies");
-    // Read with the others and kept for compatibility: no search rule depends on them.
-    (void)option_get_bool("Varn Extended History Pruning");
-    (void)option_get_int("Varn History Threshold");
+    // "Varn Extended History Pruning" and "Varn History Threshold" are accepted for
+    // compatibility; no search rule depends on them, so they are not read.
 }
 
 void search_full_init(list_t* list, board_t* board, int thread) {

@@ -43,7 +43,7 @@ void* search_thread(void* arg) {
 }  // namespace
 
 void start_suspend_threads() {
-    int threads = NumberThreads < 1 ? 1 : (NumberThreads > ThreadMax ? ThreadMax : NumberThreads);
+    const int threads = threads_count();
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, ThreadStackSize);
