@@ -13,6 +13,7 @@
 #include "interface/util.h"
 #include "moves/move.h"
 #include "search/search.h"
+#include "search/search_full.h"
 #include "search/trans.h"
 #include "support/fd_capture.h"
 
@@ -105,8 +106,9 @@ TEST_F(SearchRecords, ClearResetsLimitsAndEveryThreadBelowTheCount) {
         EXPECT_FALSE(search_flag_get(&SearchInfo[t].stop_request));
         EXPECT_FALSE(search_flag_get(&SearchInfo[t].search_done));
         EXPECT_FALSE(search_flag_get(&SearchInfo[t].thread_exited));
-        EXPECT_EQ(SearchInfo[t].poll_countdown, 10000);
-        EXPECT_EQ(SearchInfo[t].poll_period, 10000);
+        const int period = t == 0 ? 10000 : WorkerPollPeriod;
+        EXPECT_EQ(SearchInfo[t].poll_countdown, period);
+        EXPECT_EQ(SearchInfo[t].poll_period, period);
         EXPECT_EQ(SearchInfo[t].last_status_time, 0.0);
         for (int line : {0, 2}) {
             EXPECT_EQ(SearchBest[t][line].move, NoMove);
@@ -164,6 +166,30 @@ TEST_F(SearchRecords, WorkerPollOnlyTestsItsStopFlag) {
     search_flag_set(&SearchInfo[1].stop_request, true);
     EXPECT_TRUE(check_aborts(1));
     EXPECT_EQ(fd_capture_drain(&output), "");  // a worker never writes
+}
+
+// Counts nodes on the thread until its poll leaves by the non-local exit.
+long nodes_until_abort(int thread, long most) {
+    volatile long nodes = 0;  // changed after setjmp and read after longjmp
+    if (setjmp(SearchInfo[thread].abort_point) != 0) return nodes;
+    while (nodes < most) {
+        nodes = nodes + 1;
+        search_full_count_node(1, thread);
+    }
+    return -1;
+}
+
+// The main thread waits for every worker at the end of a search, so a worker must see
+// its stop flag within a few hundred nodes: 10000 nodes on each of four workers cost
+// more than a 10 ms increment, and games at 1 s + 0.01 s were lost on time.
+TEST_F(SearchRecords, WorkerStopsWithinAFewHundredNodes) {
+    ASSERT_LE(WorkerPollPeriod, 256);
+    search_flag_set(&SearchInfo[1].stop_request, true);
+    const long nodes = nodes_until_abort(1, 100000);
+    EXPECT_GE(nodes, 1);
+    EXPECT_LE(nodes, WorkerPollPeriod);
+    search_flag_set(&SearchInfo[1].stop_request, false);
+    EXPECT_EQ(nodes_until_abort(1, 3 * WorkerPollPeriod), -1);  // no stop, no exit
 }
 
 TEST_F(SearchRecords, StatusLineAtMostOnceASecond) {

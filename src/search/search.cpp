@@ -50,8 +50,8 @@ void search_clear() {
         search_flag_set(&info->stop_request, false);
         search_flag_set(&info->search_done, false);
         search_flag_set(&info->thread_exited, false);
-        info->poll_countdown = PollPeriod;
-        info->poll_period = PollPeriod;
+        info->poll_period = thread == 0 ? PollPeriod : WorkerPollPeriod;
+        info->poll_countdown = info->poll_period;
         info->last_status_time = 0.0;
 
         search_thread_t* current = &SearchCurrent[thread];

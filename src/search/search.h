@@ -35,6 +35,10 @@
 constexpr int ThreadMax = 16;    // "Number of Threads" is at most 16
 constexpr int MultiPVMax = 10;   // "MultiPV" is at most 10
 constexpr int PollPeriod = 10000;
+// A worker's poll only reads its stop flag, so it polls far more often: the main thread
+// waits for every worker at the end of each search, and at short time controls a 10000-
+// node poll (about 15 ms a worker) cost more than the increment on every move.
+constexpr int WorkerPollPeriod = 256;
 constexpr int DepthLowest = -127;
 constexpr int DepthHighest = 63;
 constexpr int HeightMax = 256;   // heights 0..255
