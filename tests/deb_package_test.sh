@@ -18,8 +18,7 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/varn-deb.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/install_checks.sh"
 
 if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log"
@@ -100,31 +99,7 @@ done
 package=$(owner "$tables") || package="(none)"
 depends_on "$package" || fail "the bitbase library reads $tables, of package $package, which Depends does not name"
 
-# The packaged engine speaks UCI.
-printf 'uci\nquit\n' | timeout 20 "$root/usr/games/varn" >"$work/uci.out" 2>&1
-grep -qx "id name Varn 1.4.1SE" "$work/uci.out" || fail "the packaged engine gave no 'id name' line"
-grep -qx "uciok" "$work/uci.out" || fail "the packaged engine gave no 'uciok'"
+# The packaged engine, tool and library at work.
+check_installed_programs "$root/usr/games" "$root/usr/lib/varn/"
 
-# A queen against the bare king, mate in 6 moves: two plies of search alone score it in
-# centipawns; with the packaged library loaded, the probes inside the search see the mate.
-fen="8/8/8/8/8/2k5/8/KQ6 w - - 0 1"
-score() {
-  printf '%sposition fen %s\ngo depth 2\n' "$1" "$fen" | timeout 20 "$root/usr/games/varn" 2>&1 |
-    awk '/^info multipv/ { line = $0 } END { sub(/.* score /, "", line); sub(/ time .*/, "", line); print line }'
-}
-without=$(score "")
-with=$(score "setoption name Bitbases Path value $root/usr/lib/varn/
-")
-echo "KQK at depth 2: without bitbases '$without', with the packaged library '$with'"
-case $without in cp\ *) ;; *) fail "without bitbases the score is '$without', expected centipawns" ;; esac
-[ "$with" = "mate 6" ] || fail "with the packaged library the score is '$with', expected 'mate 6'"
-
-# The packaged tool probes the packaged library (mate in 11 plies: 30000 - 11).
-probe=$("$root/usr/games/varn-tool" probe --path "$root/usr/lib/varn/" "$fen" 2>&1 | tail -n 1)
-[ "$probe" = "29989" ] || fail "varn-tool probe through the packaged library gave '$probe', expected 29989"
-
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "package checks passed"
+checks_end "package"
