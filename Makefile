@@ -5,6 +5,8 @@
 #               thread-sanitizer build of the threaded tests (the sanitizer build keeps
 #               the debug assertions on)
 # Both install missing Debian packages first when run as root.
+#   make install PREFIX=/usr/local   installs the release build under PREFIX
+#   make package                     builds the Debian package in build/release/
 
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE   ?= cmake
