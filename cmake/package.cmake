@@ -3,6 +3,7 @@
 # in /usr/share/varn/ and the documentation in /usr/share/doc/varn/. It is made from the
 # install components "games" and "shared" (cmake/install.cmake), never from a plain
 # install's <prefix>/bin.
+
 # cpack runs no build of its own (it would check every target of the tree first): the
 # package is made from what the build already made; `make package` builds it first.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
