@@ -5,6 +5,8 @@
 #               thread-sanitizer build of the threaded tests (the sanitizer build keeps
 #               the debug assertions on)
 # Both install missing Debian packages first when run as root.
+#   make install PREFIX=/usr/local   installs the release build under PREFIX
+#   make package                     builds the Debian package in build/release/
 
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE   ?= cmake
@@ -12,7 +14,7 @@ RELEASE := build/release
 ASAN    := build/asan
 TSAN    := build/tsan
 
-.PHONY: run test deps release asan tsan test-release test-asan test-tsan perft-full bench clean bitbases
+.PHONY: run test deps release asan tsan test-release test-asan test-tsan perft-full bench clean bitbases install package
 
 # The build's own output goes to standard error, so the engine's lines are all that
 # standard output carries.
@@ -62,6 +64,19 @@ bitbases: release
 	./$(RELEASE)/egbb/egbb-generate --threads $(JOBS) $(BITBASES_DIR)
 	@[ -e $(BITBASES_DIR)/egbbso.so ] || ln -s $(abspath $(RELEASE))/egbb/egbbso.so $(BITBASES_DIR)/egbbso.so
 	@echo "bitbases: setoption name Bitbases Path value $(abspath $(BITBASES_DIR))/" >&2
+
+# Installs the release build under PREFIX: the engine and varn-tool in PREFIX/bin, the
+# bitbase library in PREFIX/lib/varn/ (give the engine that directory, with its trailing
+# slash, as "Bitbases Path"), the xboard adapter file in PREFIX/share/varn/ and the README
+# in PREFIX/share/doc/varn/. DESTDIR is honoured as usual.
+PREFIX ?= /usr/local
+install: release
+	$(CMAKE) --install $(RELEASE) --prefix $(PREFIX)
+
+# The Debian package build/release/varn_<version>_<arch>.deb: the engine in /usr/games,
+# the bitbase library in /usr/lib/varn/ (install it with dpkg -i or apt-get install ./FILE).
+package: release
+	cd $(RELEASE) && cpack -G DEB
 
 clean:
 	rm -rf build

@@ -4,7 +4,8 @@
 set -e
 need=""
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-for pkg in g++ cmake make libgtest-dev libgaviotatb-dev gaviotatb; do
+# polyglot: Debian's xboard adapter, which the xboard test drives with tools/xboard/varn.ini.
+for pkg in g++ cmake make libgtest-dev libgaviotatb-dev gaviotatb polyglot; do
   have "$pkg" || need="$need $pkg"
 done
 [ -z "$need" ] && exit 0
