@@ -13,8 +13,9 @@ CMAKE   ?= cmake
 RELEASE := build/release
 ASAN    := build/asan
 TSAN    := build/tsan
+PROFILE := build/profile
 
-.PHONY: run test deps release asan tsan test-release test-asan test-tsan perft-full bench clean bitbases install package
+.PHONY: run test deps release asan tsan profile-build test-release test-asan test-tsan perft-full bench clean bitbases install package
 
 # The build's own output goes to standard error, so the engine's lines are all that
 # standard output carries.
@@ -41,6 +42,17 @@ THREAD_TESTS := $(basename $(notdir $(wildcard tests/threads_*_test.cpp)))
 tsan:
 	$(CMAKE) -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARN_WERROR=ON -DVARN_SANITIZE=thread -DVARN_BENCHMARKS=OFF >/dev/null
 	$(CMAKE) --build $(TSAN) -j $(JOBS) --target $(THREAD_TESTS)
+
+# The release engine and tool optimised with a profile of `varn-tool bench` (README.md):
+# an instrumented build, the training run (old counts removed first, so that the profile
+# is of this run only), then the same objects compiled again with the counts.
+profile-build:
+	$(CMAKE) -S . -B $(PROFILE) -DCMAKE_BUILD_TYPE=Release -DVARN_WERROR=ON -DVARN_PGO=generate >/dev/null
+	$(CMAKE) --build $(PROFILE) -j $(JOBS) --target varn varn-tool
+	find $(PROFILE) -name '*.gcda' -delete
+	./$(PROFILE)/varn-tool bench
+	$(CMAKE) -S . -B $(PROFILE) -DVARN_PGO=use >/dev/null
+	$(CMAKE) --build $(PROFILE) -j $(JOBS) --target varn varn-tool
 
 test-release: release
 	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS)
