@@ -37,13 +37,16 @@
 
 namespace {
 
-// "go depth 1" / "stop" pairs of the flood on one thread, and on four.
-constexpr int FloodPairs = 10000;
+// "go depth 1" / "stop" pairs of the flood on one thread, and on four (the sanitizer
+// builds look for memory and thread faults, which fewer searches show as well).
+constexpr int FloodPairs = Sanitized ? 500 : 10000;
 constexpr int FloodPairsThreaded = Sanitized ? 20 : 100;
 // The iteration whose start shows that every thread is well into a search.
 const char* const SearchUnderWay = Sanitized ? "info depth 4" : "info depth 7";
-// Plies of the game with a new game before every move.
-constexpr int GamePlies = 60;
+// Plies of the game with a new game before every move, and the depth of every other
+// answer (the others are by time).
+constexpr int GamePlies = Sanitized ? 30 : 60;
+constexpr int GameDepth = Sanitized ? 3 : 4;
 
 const char* const Middlegame = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
 
@@ -270,11 +273,11 @@ TEST_F(GuiFault, OutputClosedDuringASearch) {
     EXPECT_EQ(process_read_stderr(&engine, 2.0), "");
 }
 
-// Ten thousand "go depth 1" and "stop" lines alternating, in one write: every "go" is
-// answered by exactly one legal best move (a "stop" after a search that has ended finds
-// nothing to stop), then "isready" is answered and "quit" ends with status 0. Once on one
-// thread, and a shorter burst on four, where every search also wakes and stops the
-// workers (each of which runs on to its next poll, some milliseconds, before it stops).
+// Ten thousand (500 in the sanitizer builds) "go depth 1" and "stop" lines alternating,
+// in one write: every "go" is answered by exactly one legal best move (a "stop" after a
+// search that has ended finds nothing to stop), then "isready" is answered and "quit"
+// ends with status 0. Once on one thread, and a shorter burst on four, where every search
+// also wakes and stops the workers (each runs on to its next poll, some milliseconds).
 TEST_F(GuiFault, GoAndStopLinesInOneBurst) {
     const struct {
         int threads;
@@ -330,8 +333,8 @@ TEST_F(GuiFault, GoAndStopLinesInOneBurst) {
 
 // "ucinewgame" before every move of a game on two threads: for each ply the GUI sends
 // ucinewgame, isready, the game so far from the start position and a short "go" (by
-// depth and by time in turn). Every answer is legal and is played, up to sixty plies or
-// the end of the game, where the answer must be the null move.
+// depth and by time in turn). Every answer is legal and is played, up to sixty plies (30
+// in the sanitizer builds) or the end of the game, where the answer must be the null move.
 TEST_F(GuiFault, NewGameBeforeEveryMoveOfAGame) {
     ASSERT_NO_FATAL_FAILURE(start({"setoption name Number of Threads value 2"}));
     game_t game;
@@ -347,7 +350,7 @@ TEST_F(GuiFault, NewGameBeforeEveryMoveOfAGame) {
         if (!game.moves.empty()) position += " moves";
         for (const std::string& move : game.moves) position += " " + move;
         send(position);
-        send(ply % 2 == 0 ? "go depth 4" : "go movetime 30");
+        send(ply % 2 == 0 ? "go depth " + std::to_string(GameDepth) : "go movetime 30");
         std::string line;
         bool answered = false;
         while (process_read_line(&engine, &line, AnswerTimeout)) {
