@@ -39,7 +39,7 @@ namespace {
 
 // "go depth 1" / "stop" pairs of the flood on one thread, and on four (the sanitizer
 // builds look for memory and thread faults, which fewer searches show as well).
-constexpr int FloodPairs = Sanitized ? 500 : 10000;
+constexpr int FloodPairs = Sanitized ? 2000 : 10000;
 constexpr int FloodPairsThreaded = Sanitized ? 20 : 100;
 // The iteration whose start shows that every thread is well into a search.
 const char* const SearchUnderWay = Sanitized ? "info depth 4" : "info depth 7";
@@ -273,7 +273,7 @@ TEST_F(GuiFault, OutputClosedDuringASearch) {
     EXPECT_EQ(process_read_stderr(&engine, 2.0), "");
 }
 
-// Ten thousand (500 in the sanitizer builds) "go depth 1" and "stop" lines alternating,
+// Ten thousand (2000 in the sanitizer builds) "go depth 1" and "stop" lines alternating,
 // in one write: every "go" is answered by exactly one legal best move (a "stop" after a
 // search that has ended finds nothing to stop), then "isready" is answered and "quit"
 // ends with status 0. Once on one thread, and a shorter burst on four, where every search
@@ -287,9 +287,11 @@ TEST_F(GuiFault, GoAndStopLinesInOneBurst) {
         SCOPED_TRACE(std::to_string(c.pairs) + " pairs on " + std::to_string(c.threads) + " threads");
         process_stop(&engine);
         ASSERT_NO_FATAL_FAILURE(start({"setoption name Number of Threads value " + std::to_string(c.threads)}));
+        // The start position: a search to depth 1 there takes a few dozen nodes, so ten
+        // thousand of them stay within seconds.
         game_t game;
-        game_start(&game, Middlegame);
-        send(std::string("position fen ") + Middlegame);
+        game_start(&game, StartFen);
+        send("position startpos");
 
         std::string burst;
         for (int i = 0; i < c.pairs; i++) burst += "go depth 1\nstop\n";
