@@ -154,14 +154,13 @@ class GuiFault : public testing::Test {
 
     // Starts an infinite search and reads until it is well under way: the iteration of
     // SearchUnderWay has begun, and with several lines to report the engine writes best
-    // lines at a high rate. The lines read are kept.
-    void search_under_way(std::vector<std::string>* seen) {
+    // lines at a high rate.
+    void search_under_way() {
         send(std::string("position fen ") + Middlegame);
         send("go infinite");
         std::string line;
         const double deadline = seconds_now() + AnswerTimeout;
         while (process_read_line(&engine, &line, deadline - seconds_now())) {
-            seen->push_back(line);
             if (line == SearchUnderWay) return;
         }
         FAIL() << "no \"" << SearchUnderWay << "\" within " << AnswerTimeout << " s";
@@ -201,8 +200,7 @@ TEST_F(GuiFault, EndOfInputDuringASearchEndsTheEngine) {
         SCOPED_TRACE(std::to_string(setting.threads) + " threads, MultiPV " + std::to_string(setting.multipv));
         process_stop(&engine);
         ASSERT_NO_FATAL_FAILURE(start(setting_options(setting)));
-        std::vector<std::string> seen;
-        ASSERT_NO_FATAL_FAILURE(search_under_way(&seen));
+        ASSERT_NO_FATAL_FAILURE(search_under_way());
         process_close_input(&engine);
         const int status = expect_ended_by(seconds_now(), "the end of its input");
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
@@ -222,8 +220,7 @@ TEST_F(GuiFault, GuiDyingDuringASearchLeavesNoProcessBehind) {
         SCOPED_TRACE(default_sigpipe ? "SIGPIPE default" : "SIGPIPE ignored");
         process_stop(&engine);
         ASSERT_NO_FATAL_FAILURE(start(setting_options({4, 10}), default_sigpipe));
-        std::vector<std::string> seen;
-        ASSERT_NO_FATAL_FAILURE(search_under_way(&seen));
+        ASSERT_NO_FATAL_FAILURE(search_under_way());
         close(engine.from_child);
         engine.from_child = -1;
         process_close_input(&engine);
@@ -241,13 +238,13 @@ TEST_F(GuiFault, GuiDyingDuringASearchLeavesNoProcessBehind) {
 
 // The GUI stops reading the engine's output but keeps its input open. With SIGPIPE's
 // default action the next line the engine writes (a best line, a root move, or the
-// status line at least once a second) ends it by SIGPIPE. With SIGPIPE ignored the engine searches on,
-// its lines lost, and still obeys "stop" (whose best move has nowhere to go) and "quit".
+// status line at least once a second) ends it by SIGPIPE. With SIGPIPE ignored the
+// engine searches on, its lines lost, and still obeys "stop" (whose best move has nowhere
+// to go) and "quit".
 TEST_F(GuiFault, OutputClosedDuringASearch) {
     // SIGPIPE's default action: the engine ends by it without the end of its input.
     ASSERT_NO_FATAL_FAILURE(start(setting_options({4, 10}), true));
-    std::vector<std::string> seen;
-    ASSERT_NO_FATAL_FAILURE(search_under_way(&seen));
+    ASSERT_NO_FATAL_FAILURE(search_under_way());
     close(engine.from_child);
     engine.from_child = -1;
     int status = expect_ended_by(seconds_now(), "its output closed");
@@ -257,8 +254,7 @@ TEST_F(GuiFault, OutputClosedDuringASearch) {
     // SIGPIPE ignored: the search goes on, then "stop" and "quit" are obeyed.
     process_stop(&engine);
     ASSERT_NO_FATAL_FAILURE(start(setting_options({4, 10}), false));
-    seen.clear();
-    ASSERT_NO_FATAL_FAILURE(search_under_way(&seen));
+    ASSERT_NO_FATAL_FAILURE(search_under_way());
     close(engine.from_child);
     engine.from_child = -1;
     usleep(1200000);  // best lines, root moves and a status line written in vain

@@ -251,8 +251,12 @@ int main(int argc, char* argv[]) {
         printf("%-8d %8d %8d %8.2f %8.2f %8.2f %10d %6d\n", threads, flood.sent, flood.received,
                percentile(sorted, 0.5), percentile(sorted, 0.99), sorted.empty() ? 0.0 : sorted.back(), flood.bestmoves,
                flood.exit_status);
-        if (flood.received != flood.sent) printf("         %d isready lines were not answered\n", flood.sent - flood.received);
-        if (flood.bestmoves_before_stop > 0) printf("         %d bestmove lines came before \"stop\"\n", flood.bestmoves_before_stop);
+        if (flood.received != flood.sent) {
+            printf("         %d isready lines were not answered\n", flood.sent - flood.received);
+        }
+        if (flood.bestmoves_before_stop > 0) {
+            printf("         %d bestmove lines came before \"stop\"\n", flood.bestmoves_before_stop);
+        }
         sound = sound && flood.received == flood.sent && flood.bestmoves == 1 && flood.exit_status == 0;
     }
     if (getloadavg(load, 3) > 0) printf("\nload average %.1f at the end\n", load[0]);
