@@ -836,34 +836,43 @@ TEST_F(GoProtocol, EndOfInputDuringASearchEndsAtOnce) {
 
 // "position", "setoption", "ucinewgame" and "go" during a search are ignored: the search
 // goes on in its own position with its own settings, and the next search uses the last
-// position sent while no search ran.
+// position sent while no search ran, with the options as they were (one line, the
+// table size and the single thread it had).
 TEST_F(GoProtocol, PositionAndSetoptionDuringASearchAreIgnored) {
     const position_t before{"", {"e2e4"}};  // Black to move
     send(before.command());
     go("go infinite");
     EXPECT_FALSE(collect(0.2));
-    // White to move with a king and queen only: none of Black's answers after 1.e4 is legal here.
+    // White to move with a king and queen only: none of Black's answers after 1.e4 is legal
+    // there, nor after 1.d4 d5 (White to move) or from the start position.
     send("position fen k7/8/8/8/8/8/8/K6Q w - - 0 1");
     send("position startpos");
+    send("position startpos moves d2d4 d7d5");
     send("setoption name MultiPV value 3");
     send("setoption name OwnBook value false");
+    send("setoption name Hash value 64");
+    send("setoption name Number of Threads value 4");
     send("ucinewgame");
     send("go depth 1");
     EXPECT_FALSE(collect(0.3)) << "a command during the search ended it";
+    EXPECT_EQ(process_thread_count(&engine), 1) << "worker threads started during the search";
     send("stop");
     ASSERT_TRUE(collect(2.0));
     report_t report = check_report(before, out);
     EXPECT_EQ(report.max_multipv(), 1);
     EXPECT_TRUE(lines_before_readyok().empty());
 
-    // Next search: the same position, one line.
+    // Next search: the same position, one line, one thread.
     go("go depth 4");
     ASSERT_TRUE(collect(20.0));
     report = check_report(before, out);
     EXPECT_EQ(report.max_multipv(), 1);
     EXPECT_EQ(report.last_finished(), 4);
+    EXPECT_EQ(process_thread_count(&engine), 1);
     EXPECT_EQ(option_line("MultiPV"), "option name MultiPV type spin default 1 min 1 max 10");
     EXPECT_EQ(option_line("OwnBook"), "option name OwnBook type check default true");
+    EXPECT_EQ(option_line("Hash"), "option name Hash type spin default 16 min 4 max 1024");
+    EXPECT_EQ(option_line("Number of Threads"), "option name Number of Threads type spin default 1 min 1 max 16");
 }
 
 // ---------------------------------------------------------------------------------

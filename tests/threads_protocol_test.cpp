@@ -10,7 +10,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <dirent.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -24,22 +23,10 @@
 #include "support/board_tables.h"
 #include "support/engine_process.h"
 #include "support/move_texts.h"
+#include "support/pacing.h"
 
 namespace {
 
-#ifdef VARN_SANITIZED
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-
-// Longest wait for any one answer; the sanitizers slow the engine 5-15 times.
-constexpr double AnswerTimeout = Sanitized ? 60.0 : 15.0;
-// "stop" and "quit" must take effect this fast, even on 16 threads. The main thread
-// reads input every 10000 nodes, which the thread sanitizer stretches to seconds on 16
-// threads, and its runtime sleeps a second at exit (atexit_sleep_ms): there the limit
-// only tells a slow answer from a hang, and the release build checks the promptness.
-constexpr double PromptSeconds = Sanitized ? 15.0 : 2.0;
 // Short searches of the endurance run.
 constexpr int ShortSearchCount = Sanitized ? 20 : 200;
 // Depths of the searches that check the reports (lower where the sanitizers slow the engine).
@@ -131,19 +118,6 @@ int legal_move_count(const std::string& fen) {
     list_t list;
     gen_legal_moves(&list, board);
     return list.count;
-}
-
-// Threads of a process as the kernel lists them (its /proc task directory).
-int task_count(int pid) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = opendir(path.c_str());
-    if (dir == nullptr) return -1;
-    int count = 0;
-    while (dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] != '.') count++;
-    }
-    closedir(dir);
-    return count;
 }
 
 // What one "go" drew from the engine.
@@ -285,7 +259,7 @@ void expect_threads_running(engine_process_t* engine, int threads) {
     const double deadline = seconds_now() + (Sanitized ? 10.0 : 3.0);
     int count = -1;
     for (;;) {
-        count = task_count(engine->pid);
+        count = process_thread_count(engine);
         if (count == threads || (Sanitized && count == threads + 1)) return;
         if (seconds_now() > deadline) break;
         usleep(5000);

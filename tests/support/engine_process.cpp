@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/types.h>
@@ -40,13 +41,14 @@ void close_fd(int* fd) {
 }  // namespace
 
 bool process_start(engine_process_t* process, const std::string& binary,
-                   const std::vector<std::string>& args) {
+                   const std::vector<std::string>& args, bool default_sigpipe) {
     signal(SIGPIPE, SIG_IGN);
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return false;
     int pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
+        if (default_sigpipe) signal(SIGPIPE, SIG_DFL);
         dup2(in_pipe[0], 0);
         dup2(out_pipe[1], 1);
         dup2(err_pipe[1], 2);
@@ -129,19 +131,37 @@ std::string process_read_stderr(engine_process_t* process, double timeout_second
     return all;
 }
 
-int process_wait(engine_process_t* process, double timeout_seconds) {
-    if (process->pid < 0) return -1;
+bool process_wait_status(engine_process_t* process, double timeout_seconds, int* wait_status) {
+    if (process->pid < 0) return false;
     double deadline = seconds_now() + timeout_seconds;
     for (;;) {
-        int status = 0;
-        pid_t r = waitpid(process->pid, &status, WNOHANG);
+        pid_t r = waitpid(process->pid, wait_status, WNOHANG);
         if (r == process->pid) {
             process->pid = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return true;
         }
-        if (seconds_now() > deadline) return -1;
+        if (seconds_now() > deadline) return false;
         usleep(2000);
     }
+}
+
+int process_wait(engine_process_t* process, double timeout_seconds) {
+    int status = 0;
+    if (!process_wait_status(process, timeout_seconds, &status)) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int process_thread_count(const engine_process_t* process) {
+    if (process->pid < 0) return -1;
+    const std::string path = "/proc/" + std::to_string(process->pid) + "/task";
+    DIR* dir = opendir(path.c_str());
+    if (dir == nullptr) return -1;
+    int count = 0;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] != '.') count++;
+    }
+    closedir(dir);
+    return count;
 }
 
 void process_stop(engine_process_t* process) {

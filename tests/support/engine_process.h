@@ -14,8 +14,11 @@ struct engine_process_t {
 };
 
 // Starts the binary with the given arguments; the child's stderr is kept on a pipe.
+// This process ignores SIGPIPE (a child that dies must not kill the test), and the child
+// inherits that unless default_sigpipe is set: then a write of the child to a pipe nobody
+// reads any more ends it by SIGPIPE, as under a GUI that starts it with the default.
 bool process_start(engine_process_t* process, const std::string& binary,
-                   const std::vector<std::string>& args = {});
+                   const std::vector<std::string>& args = {}, bool default_sigpipe = false);
 // Starts the engine binary the build produced.
 bool engine_start(engine_process_t* process);
 
@@ -38,6 +41,12 @@ std::string process_read_stderr(engine_process_t* process, double timeout_second
 
 // Waits for the child to end; returns its exit status, or -1 on time-out or signal.
 int process_wait(engine_process_t* process, double timeout_seconds = 10.0);
+// Waits for the child to end and reaps it; false on time-out. wait_status is waitpid's
+// status word (WIFEXITED, WTERMSIG, ...).
+bool process_wait_status(engine_process_t* process, double timeout_seconds, int* wait_status);
+// Threads of the running child as the kernel lists them (its /proc task directory); -1
+// when it has none (not started, or ended and reaped).
+int process_thread_count(const engine_process_t* process);
 // Kills the child if it still runs and closes every pipe.
 void process_stop(engine_process_t* process);
 
