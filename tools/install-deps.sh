@@ -4,7 +4,7 @@
 set -e
 need=""
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-for pkg in g++ cmake make libgtest-dev libgaviotatb-dev gaviotatb; do
+for pkg in g++ cmake make libgtest-dev libgaviotatb-dev gaviotatb clang libclang-rt-14-dev; do
   have "$pkg" || need="$need $pkg"
 done
 [ -z "$need" ] && exit 0
