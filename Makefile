@@ -88,8 +88,8 @@ endef
 
 # The short run of "make test": a few thousand inputs a target, fewer for the command
 # loop, whose every input starts an engine and most start a search.
-FUZZ_SMOKE_RUNS ?= 3000
-FUZZ_SMOKE_RUNS_fuzz_uci ?= 150
+FUZZ_SMOKE_RUNS ?= 10000
+FUZZ_SMOKE_RUNS_fuzz_uci ?= 600
 test-fuzz: fuzz-build
 	$(foreach t,$(FUZZ_TARGETS),$(call fuzz_one,$(t),$(or $(FUZZ_SMOKE_RUNS_$(t)),$(FUZZ_SMOKE_RUNS))))
 
