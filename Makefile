@@ -70,7 +70,8 @@ fuzz-build:
 
 # Every crash input found and mended is kept in fuzz/regressions/<target>/ and replayed
 # first; then a fixed number of inputs from the seed corpus (fixed seed, so the run repeats).
-# New corpus entries go to a scratch directory, never into fuzz/corpus/.
+# New corpus entries go to a scratch directory, never into fuzz/corpus/. A target's
+# dictionary of words (fuzz/<target>.dict) is used when there is one.
 # $(call fuzz_one,TARGET,INPUTS)
 define fuzz_one
 	@if [ -n "$$(ls fuzz/regressions/$(1) 2>/dev/null)" ]; then \
@@ -80,7 +81,8 @@ define fuzz_one
 	fi
 	@echo "fuzz: $(1), $(2) inputs" >&2
 	@rm -rf $(FUZZ)/corpus-$(1) && mkdir -p $(FUZZ)/corpus-$(1) $(FUZZ)/artifacts
-	@$(FUZZ_ENV) ./$(FUZZ)/$(1) -runs=$(2) -seed=1 -timeout=60 -artifact_prefix=$(FUZZ)/artifacts/$(1)- $(FUZZ_FLAGS) \
+	@$(FUZZ_ENV) ./$(FUZZ)/$(1) -runs=$(2) -seed=1 -timeout=60 -artifact_prefix=$(FUZZ)/artifacts/$(1)- \
+		$(if $(wildcard fuzz/$(1).dict),-dict=fuzz/$(1).dict) $(FUZZ_FLAGS) \
 		$(FUZZ)/corpus-$(1) fuzz/corpus/$(1) >/dev/null 2>$(FUZZ)/$(1).log || { tail -40 $(FUZZ)/$(1).log; exit 1; }
 	@grep -E '^#[0-9]+[[:space:]]+DONE' $(FUZZ)/$(1).log >&2 || true
 
