@@ -3,7 +3,9 @@
 #   make test   builds everything and runs every test: release build with warnings as
 #               errors, then the address/undefined-behaviour sanitizer build, then the
 #               thread-sanitizer build of the threaded tests (the sanitizer build keeps
-#               the debug assertions on)
+#               the debug assertions on), then a short deterministic run of every fuzz
+#               target (clang, libFuzzer, address and undefined-behaviour sanitizers)
+#   make fuzz   runs every fuzz target for FUZZ_RUNS inputs from its seed corpus
 # Both install missing Debian packages first when run as root.
 #   make install PREFIX=/usr/local   installs the release build under PREFIX
 #   make package                     builds the Debian package in build/release/
@@ -14,8 +16,10 @@ RELEASE := build/release
 ASAN    := build/asan
 TSAN    := build/tsan
 PROFILE := build/profile
+FUZZ    := build/fuzz
 
-.PHONY: run test deps release asan tsan profile-build test-release test-asan test-tsan perft-full bench clean bitbases install package
+.PHONY: run test deps release asan tsan profile-build test-release test-asan test-tsan perft-full bench clean bitbases \
+	install package fuzz-build fuzz test-fuzz
 
 # The build's own output goes to standard error, so the engine's lines are all that
 # standard output carries.
@@ -23,7 +27,7 @@ run: deps
 	@$(MAKE) --no-print-directory release >&2
 	@exec ./$(RELEASE)/varn
 
-test: deps test-release test-asan test-tsan
+test: deps test-release test-asan test-tsan test-fuzz
 
 deps:
 	@./tools/install-deps.sh
@@ -63,6 +67,50 @@ test-asan: asan
 
 test-tsan: tsan
 	cd $(TSAN) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L threads
+
+# The fuzz targets of fuzz/ (fuzz/README.md): clang with libFuzzer and the address and
+# undefined-behaviour sanitizers, debug assertions on; only the targets and the bitbase
+# library they load are built.
+FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/fuzz_*.cpp)))
+FUZZ_CXX     ?= clang++
+FUZZ_RUNS    ?= 100000
+FUZZ_FLAGS   ?=
+FUZZ_ENV     := ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+fuzz-build:
+	$(CMAKE) -S . -B $(FUZZ) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g" \
+		-DVARN_WERROR=ON "-DVARN_SANITIZE=fuzzer-no-link;address;undefined" -DVARN_BENCHMARKS=OFF -DVARN_FUZZ=ON >/dev/null
+	$(CMAKE) --build $(FUZZ) -j $(JOBS) --target fuzzers
+
+# Every crash input found and mended is kept in fuzz/regressions/<target>/ and replayed
+# first; then a fixed number of inputs from the seed corpus (fixed seed, so the run repeats).
+# New corpus entries go to a scratch directory, never into fuzz/corpus/. A target's
+# dictionary of words (fuzz/<target>.dict) is used when there is one.
+# $(call fuzz_one,TARGET,INPUTS)
+define fuzz_one
+	@if [ -n "$$(ls fuzz/regressions/$(1) 2>/dev/null)" ]; then \
+		echo "fuzz: $(1) regressions" >&2; \
+		$(FUZZ_ENV) ./$(FUZZ)/$(1) -runs=1 fuzz/regressions/$(1)/* >/dev/null 2>$(FUZZ)/$(1).regressions.log || \
+			{ tail -40 $(FUZZ)/$(1).regressions.log; exit 1; }; \
+	fi
+	@echo "fuzz: $(1), $(2) inputs" >&2
+	@rm -rf $(FUZZ)/corpus-$(1) && mkdir -p $(FUZZ)/corpus-$(1) $(FUZZ)/artifacts
+	@$(FUZZ_ENV) ./$(FUZZ)/$(1) -runs=$(2) -seed=1 -timeout=60 -artifact_prefix=$(FUZZ)/artifacts/$(1)- \
+		$(if $(wildcard fuzz/$(1).dict),-dict=fuzz/$(1).dict) $(FUZZ_FLAGS) \
+		$(FUZZ)/corpus-$(1) fuzz/corpus/$(1) >/dev/null 2>$(FUZZ)/$(1).log || { tail -40 $(FUZZ)/$(1).log; exit 1; }
+	@grep -E '^#[0-9]+[[:space:]]+DONE' $(FUZZ)/$(1).log >&2 || true
+
+endef
+
+# The short run of "make test": a few thousand inputs a target, fewer for the command
+# loop, whose every input starts an engine and most start a search.
+FUZZ_SMOKE_RUNS ?= 10000
+FUZZ_SMOKE_RUNS_fuzz_uci ?= 600
+test-fuzz: fuzz-build
+	$(foreach t,$(FUZZ_TARGETS),$(call fuzz_one,$(t),$(or $(FUZZ_SMOKE_RUNS_$(t)),$(FUZZ_SMOKE_RUNS))))
+
+fuzz: fuzz-build
+	$(foreach t,$(FUZZ_TARGETS),$(call fuzz_one,$(t),$(FUZZ_RUNS)))
 
 # Every suite position to every depth it lists (minutes, not part of "make test").
 perft-full: release

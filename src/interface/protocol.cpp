@@ -106,7 +106,7 @@ void parse_setoption(char string[]) {
 // (inside a search, through event()) has its own.
 void process_command_line() {
     char string[LineSize];
-    if (!my_file_read_line(stdin, string, LineSize)) exit(EXIT_SUCCESS);  // end of input
+    if (!my_file_read_line(stdin, string, LineSize)) my_exit(EXIT_SUCCESS);  // end of input
 
     // Tests in this order; the first that matches runs. Prefix tests include the blank,
     // so a bare "go" or "debug" is an unknown line.
@@ -131,7 +131,7 @@ void process_command_line() {
         // The workers are woken to leave, and not waited for.
         search_flag_set(&SearchInput.threads_exit, true);
         resume_threads();
-        exit(EXIT_SUCCESS);
+        my_exit(EXIT_SUCCESS);
     } else if (string_start_with(string, "setoption ")) {
         if (!go_busy()) parse_setoption(string);
     } else if (strcmp(string, "stop") == 0) {

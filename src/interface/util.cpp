@@ -47,15 +47,6 @@ bool input_available() {
     return ready > 0;
 }
 
-void my_fatal(const char format[], ...) {
-    va_list ap;
-    va_start(ap, format);
-    vfprintf(stderr, format, ap);
-    va_end(ap);
-    fflush(stderr);
-    exit(EXIT_FAILURE);
-}
-
 bool my_file_read_line(FILE* file, char string[], int size) {
     ASSERT(file != nullptr);
     ASSERT(string != nullptr);

@@ -50,7 +50,11 @@ bool input_available();
 // single write to standard output (unbuffered, so it leaves at once).
 void send(const char format[], ...) __attribute__((format(printf, 1, 2)));
 
+// The process's two ways out, alone in process_exit.cpp so that a program which runs the
+// engine in-process (the fuzz targets) can link its own versions in their place.
+// my_fatal: the message on standard error, exit status 1. my_exit: exit with the status.
 [[noreturn]] void my_fatal(const char format[], ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void my_exit(int status);
 
 // Reads one line of at most size - 1 characters; the line feed is removed (a
 // carriage return is kept). A longer line comes back in pieces. False at end of file.

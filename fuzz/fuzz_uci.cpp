@@ -1,0 +1,170 @@
+// Fuzz target: UCI sessions through the real command loop, in-process.
+//
+// Each input is the text a GUI would send, one command a line. The engine is brought up
+// once as main() does it (without the loop); each input then runs the loop from its
+// start, as a freshly started engine would: the text is put on descriptor 0, standard
+// output goes to /dev/null, and the loop runs until end of input, where the harness's
+// my_exit comes back here. Afterwards everything the input built is taken down again
+// (worker threads, tables, caches, book, bitbase library, option values), so that no
+// input depends on the ones before it.
+//
+// Changes made to the text before it is run:
+// - "quit" lines are dropped (quit ends the process without waiting for the workers);
+// - "stop" and "isready" are appended, so that a search still running (go infinite,
+//   go ponder, a deep fixed search) ends, and its best move is sent, before the end of
+//   input: end of input inside a search ends the process in the engine, which the
+//   harness cannot return from;
+// - "Hash" and "Bitbases Cache Size" values above 64 (MiB) become 64, so that the
+//   fuzzer's memory limit is not reached by allocations the engine is entitled to make;
+// - the session starts with a 4 MiB "Hash" (as if the GUI had set it first) rather than
+//   16: every input builds its table afresh, and the smaller one takes a quarter of the time;
+// - lines are cut at 65535 characters, the longest line the loop reads in one piece
+//   (so that a "quit" cannot reach the loop as the tail of a longer line).
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "eval/egbb.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
+#include "harness.h"
+#include "interface/book.h"
+#include "interface/go.h"
+#include "interface/option.h"
+#include "interface/protocol.h"
+#include "interface/startup.h"
+#include "interface/util.h"
+#include "search/search.h"
+#include "search/threads.h"
+#include "search/trans.h"
+
+#ifndef VARN_FUZZ_EGBB_DIR
+#error "VARN_FUZZ_EGBB_DIR: the directory of the egbbso.so this build makes"
+#endif
+
+namespace {
+
+constexpr size_t LineMax = 65535;
+constexpr long MegabytesMax = 64;
+
+// The loop's own end-of-input exit is the one way back; these are the specified fatal
+// exits a GUI's text can cause.
+const char* const AllowedFatal[] = {
+    "board_from_fen(): bad FEN",
+    "board_init_list(): illegal position",
+    "parse_go(): missing argument",
+    nullptr,
+};
+
+// The line as the loop sees it: fgets stops at the line feed, and the text ends at the
+// first zero byte.
+std::string visible_text(const std::string& line) { return line.substr(0, line.find('\0')); }
+
+bool names_option(const std::string& name, const char option[]) { return my_string_equal(name.c_str(), option); }
+
+// A "setoption" line with its value capped where it would make the engine allocate more
+// than MegabytesMax. Name and value are found exactly as the command loop finds them.
+std::string capped_setoption(const std::string& line) {
+    const std::string text = visible_text(line);
+    if (text.compare(0, 10, "setoption ") != 0) return line;
+    const size_t name = text.find("name ");
+    const size_t value = text.find("value ");
+    if (name == std::string::npos || value == std::string::npos || name >= value) return line;
+    const size_t name_begin = name + 5;
+    const size_t name_end = value - 1 < name_begin ? name_begin : value - 1;
+    const std::string option = text.substr(name_begin, name_end - name_begin);
+    if (!names_option(option, "Hash") && !names_option(option, "Bitbases Cache Size")) return line;
+    if (strtol(text.c_str() + value + 6, nullptr, 10) <= MegabytesMax) return line;
+    return text.substr(0, value + 6) + std::to_string(MegabytesMax);
+}
+
+std::string session_text(const uint8_t* data, size_t size) {
+    std::string text;
+    size_t begin = 0;
+    while (begin < size) {
+        const uint8_t* end = static_cast<const uint8_t*>(memchr(data + begin, '\n', size - begin));
+        const size_t length = (end == nullptr ? size : size_t(end - data)) - begin;
+        std::string line(reinterpret_cast<const char*>(data + begin), length > LineMax ? LineMax : length);
+        begin += length + 1;
+        if (visible_text(line) == "quit") continue;
+        text += capped_setoption(line);
+        text += '\n';
+    }
+    text += "stop\nisready\n";
+    return text;
+}
+
+// Descriptor 0 is a memory file holding the current input.
+void put_on_stdin(const std::string& text) {
+    if (ftruncate(STDIN_FILENO, 0) != 0) harness_fail("ftruncate of the input file failed");
+    if (pwrite(STDIN_FILENO, text.data(), text.size(), 0) != ssize_t(text.size())) harness_fail("input write failed");
+    if (lseek(STDIN_FILENO, 0, SEEK_SET) != 0) harness_fail("input seek failed");
+    clearerr(stdin);
+}
+
+// The option values of a freshly started engine, with the smaller table.
+void fresh_options() {
+    option_init();
+    option_set("Hash", "4");
+}
+
+// Takes down what an input's session built, back to the state main() leaves before the loop.
+void end_session() {
+    if (GoState.search_running) harness_fail("a search is still running after end of input");
+    if (threads_worker_count() > 0) exit_threads();
+    if (Trans->table != nullptr) trans_free(Trans);
+    pawn_free();
+    material_free();
+    book_close();
+    fresh_options();
+    NumberThreads = 1;
+    if (egbb_is_loaded) egbb_load("c:/egbb/", 16777216);  // closes the library the input opened
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    harness_set_main_thread();
+    harness_allow_fatal(AllowedFatal);
+
+    const int input = memfd_create("varn-fuzz-input", 0);
+    const int null_output = open("/dev/null", O_WRONLY);
+    if (input < 0 || null_output < 0) harness_fail("cannot set up the input and output descriptors");
+    dup2(input, STDIN_FILENO);
+    dup2(null_output, STDOUT_FILENO);
+    close(input);
+    close(null_output);
+
+    // The instrumented bitbase library of this build stays mapped for good: libFuzzer keeps
+    // reading its coverage counters, so the engine's dlclose must not unmap them.
+    if (dlopen(VARN_FUZZ_EGBB_DIR "egbbso.so", RTLD_LAZY | RTLD_NODELETE) == nullptr)
+        harness_fail("cannot open %segbbso.so: %s", VARN_FUZZ_EGBB_DIR, dlerror());
+
+    // main() up to the loop, with a fixed random seed so that book choices repeat.
+    util_init();
+    srand(1);
+    fresh_options();
+    startup_tables_init();
+    trans_init(Trans);
+    book_init();
+    egbb_load("c:/egbb/", 16777216);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    put_on_stdin(session_text(data, size));
+    srand(1);
+    // The loop never returns: it ends at end of input (status 0) or with a specified
+    // fatal exit (status 1), both outside any search.
+    if (HARNESS_RUN(loop())) harness_fail("the command loop returned");
+    end_session();
+    return 0;
+}
