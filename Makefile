@@ -19,7 +19,7 @@ PROFILE := build/profile
 FUZZ    := build/fuzz
 
 .PHONY: run test deps release asan tsan profile-build test-release test-asan test-tsan perft-full bench clean bitbases \
-	install package fuzz-build fuzz test-fuzz
+	install package fuzz-build fuzz test-fuzz format format-check
 
 # The build's own output goes to standard error, so the engine's lines are all that
 # standard output carries.
@@ -111,6 +111,17 @@ test-fuzz: fuzz-build
 
 fuzz: fuzz-build
 	$(foreach t,$(FUZZ_TARGETS),$(call fuzz_one,$(t),$(FUZZ_RUNS)))
+
+# The C++ sources, laid out by .clang-format: "make format" rewrites them, "make
+# format-check" (part of "make test") fails on any file that differs from the layout.
+FORMAT_SOURCES = $(shell find src tests tools egbb fuzz -name '*.cpp' -o -name '*.h' | LC_ALL=C sort)
+CLANG_FORMAT  ?= clang-format
+
+format:
+	$(CLANG_FORMAT) -i $(FORMAT_SOURCES)
+
+format-check:
+	$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_SOURCES)
 
 # Every suite position to every depth it lists (minutes, not part of "make test").
 perft-full: release
