@@ -102,10 +102,12 @@ define fuzz_one
 
 endef
 
-# The short run of "make test": a few thousand inputs a target, fewer for the command
-# loop, whose every input starts an engine and most start a search.
+# The short run of "make test": 10000 inputs a target, fewer for the book (a file written
+# and read back per input) and the command loop (every input starts an engine, most start
+# a search).
 FUZZ_SMOKE_RUNS ?= 10000
-FUZZ_SMOKE_RUNS_fuzz_uci ?= 600
+FUZZ_SMOKE_RUNS_fuzz_book ?= 4000
+FUZZ_SMOKE_RUNS_fuzz_uci ?= 300
 test-fuzz: fuzz-build
 	$(foreach t,$(FUZZ_TARGETS),$(call fuzz_one,$(t),$(or $(FUZZ_SMOKE_RUNS_$(t)),$(FUZZ_SMOKE_RUNS))))
 

@@ -21,7 +21,6 @@
 // - lines are cut at 65535 characters, the longest line the loop reads in one piece
 //   (so that a "quit" cannot reach the loop as the tail of a longer line).
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -45,10 +44,6 @@
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/trans.h"
-
-#ifndef VARN_FUZZ_EGBB_DIR
-#error "VARN_FUZZ_EGBB_DIR: the directory of the egbbso.so this build makes"
-#endif
 
 namespace {
 
@@ -131,6 +126,12 @@ void end_session() {
 
 }  // namespace
 
+// The engine's dlclose, replaced: a library once loaded stays mapped. libFuzzer reads the
+// coverage counters of every instrumented library loaded (this build's egbbso.so, or any
+// copy of it an input's "Bitbases Path" names) after each input, and crashes once they are
+// unmapped. A later dlopen of the same file gets the same mapping back.
+extern "C" int dlclose(void*) noexcept { return 0; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     harness_set_main_thread();
     harness_allow_fatal(AllowedFatal);
@@ -142,11 +143,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     dup2(null_output, STDOUT_FILENO);
     close(input);
     close(null_output);
-
-    // The instrumented bitbase library of this build stays mapped for good: libFuzzer keeps
-    // reading its coverage counters, so the engine's dlclose must not unmap them.
-    if (dlopen(VARN_FUZZ_EGBB_DIR "egbbso.so", RTLD_LAZY | RTLD_NODELETE) == nullptr)
-        harness_fail("cannot open %segbbso.so: %s", VARN_FUZZ_EGBB_DIR, dlerror());
 
     // main() up to the loop, with a fixed random seed so that book choices repeat.
     util_init();
