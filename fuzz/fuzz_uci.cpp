@@ -14,8 +14,9 @@
 //   go ponder, a deep fixed search) ends, and its best move is sent, before the end of
 //   input: end of input inside a search ends the process in the engine, which the
 //   harness cannot return from;
-// - "Hash" and "Bitbases Cache Size" values above 64 (MiB) become 64, so that the
-//   fuzzer's memory limit is not reached by allocations the engine is entitled to make;
+// - "Hash" and "Bitbases Cache Size" values above 16 (MiB) become 16, so that the
+//   fuzzer's memory limit is not reached by allocations the engine is entitled to make
+//   and every input stays quick (a table is built and cleared afresh for each);
 // - the session starts with a 4 MiB "Hash" (as if the GUI had set it first) rather than
 //   16: every input builds its table afresh, and the smaller one takes a quarter of the time;
 // - lines are cut at 65535 characters, the longest line the loop reads in one piece
@@ -48,7 +49,7 @@
 namespace {
 
 constexpr size_t LineMax = 65535;
-constexpr long MegabytesMax = 64;
+constexpr long MegabytesMax = 16;
 
 // The loop's own end-of-input exit is the one way back; these are the specified fatal
 // exits a GUI's text can cause.

@@ -34,7 +34,12 @@
 
 constexpr int ThreadMax = 16;    // "Number of Threads" is at most 16
 constexpr int MultiPVMax = 10;   // "MultiPV" is at most 10
-constexpr int PollPeriod = 10000;
+// The main thread's poll period in nodes. The fuzz build sets it lower, so that a fuzzed
+// session's "go" followed by "stop" ends after a few hundred nodes, not 10000.
+#ifndef VARN_POLL_PERIOD
+#define VARN_POLL_PERIOD 10000
+#endif
+constexpr int PollPeriod = VARN_POLL_PERIOD;
 // A worker's poll only reads its stop flag, so it polls far more often: the main thread
 // waits for every worker at the end of each search, and at short time controls a 10000-
 // node poll (about 15 ms a worker) cost more than the increment on every move.
