@@ -62,8 +62,8 @@ static int probe_four(int side, int white_king, int black_king, const int codes[
     return code_to_score(code);  // CodeNone (the side not to move in check): no answer
 }
 
-EGBB_EXPORT int probe_egbb_5men(int side, int white_king, int black_king, int piece1, int square1,
-                                int piece2, int square2, int piece3, int square3) {
+EGBB_EXPORT int probe_egbb_5men(int side, int white_king, int black_king, int piece1, int square1, int piece2,
+                                int square2, int piece3, int square3) {
     if (side != 0 && side != 1) return EgbbNoResult;
     if (white_king < 0 || white_king > 63 || black_king < 0 || black_king > 63) return EgbbNoResult;
     if (square_distance(white_king, black_king) < 2) return EgbbNoResult;  // kings touch or coincide

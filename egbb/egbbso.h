@@ -26,5 +26,5 @@
 const int EgbbNoResult = 99999;
 
 EGBB_EXPORT int load_egbb_5men(const char* path, int cache_size, int load_options);
-EGBB_EXPORT int probe_egbb_5men(int side, int white_king, int black_king, int piece1, int square1,
-                                int piece2, int square2, int piece3, int square3);
+EGBB_EXPORT int probe_egbb_5men(int side, int white_king, int black_king, int piece1, int square1, int piece2,
+                                int square2, int piece3, int square3);

@@ -181,7 +181,8 @@ bool table_open(const char path[], int table, mapped_table_t* mapped, char why[]
                get32(header + 28) != (uint32_t)shape->range[0] || get32(header + 32) != (uint32_t)shape->range[1] ||
                get64(header + 40) != shape->per_side || get32(header + 36) > (uint32_t)253) {
         problem = "header does not match the material";
-    } else if (get64(header + ChecksumOffset) != table_checksum(header, header + TableHeaderSize, 2 * shape->per_side)) {
+    } else if (get64(header + ChecksumOffset) !=
+               table_checksum(header, header + TableHeaderSize, 2 * shape->per_side)) {
         problem = "checksum mismatch";
     }
     if (problem != nullptr) {

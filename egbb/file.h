@@ -29,7 +29,7 @@ const int TableHeaderSize = 64;
 struct mapped_table_t {
     const uint8_t* values;  // 2 * per_side codes
     uint64_t per_side;
-    int longest;            // plies, from the header
+    int longest;  // plies, from the header
     void* map;
     size_t map_bytes;
 };

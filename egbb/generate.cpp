@@ -13,9 +13,9 @@
 #include "three.h"
 
 // Per-position marks of the first pass, beside the codes.
-static const uint8_t ExitNone = 0;      // no move leaves the table
-static const uint8_t ExitDraw = 255;    // the best move out draws
-static const int CountTwin = 255;       // a mirrored second index, filled in at the end
+static const uint8_t ExitNone = 0;    // no move leaves the table
+static const uint8_t ExitDraw = 255;  // the best move out draws
+static const int CountTwin = 255;     // a mirrored second index, filled in at the end
 
 // A position's state while the table is built, in 16 bits so that one memory access finds
 // both halves: the code (0 while undecided) in the low byte, and in the high byte the count
@@ -32,7 +32,7 @@ struct work_t {
     const table_shape_t* shape;
     const table_set_t* done;
     std::vector<uint16_t> state;
-    std::vector<uint8_t> exit;   // best code over the moves that leave the table
+    std::vector<uint8_t> exit;  // best code over the moves that leave the table
     std::atomic<bool> failed;
     char why[256];
 };
@@ -163,7 +163,8 @@ static void first_pass(work_t* work, uint64_t begin, uint64_t end) {
                 if (repeats) {
                     int squares[4] = {men.man[0].square, men.man[1].square, men.man[2].square, men.man[3].square};
                     squares[moves[i].man] = moves[i].to;
-                    inside[inside_count] = (uint32_t)((uint64_t)(side ^ 1) * per_side + index_inside(work->table, squares));
+                    inside[inside_count] =
+                        (uint32_t)((uint64_t)(side ^ 1) * per_side + index_inside(work->table, squares));
                 }
                 inside_count++;
                 continue;
@@ -320,7 +321,7 @@ static void fill_twins(work_t* work) {
 struct buckets_t {
     std::vector<uint32_t> start;  // positions of code c: list[start[c] .. start[c + 1])
     std::vector<uint32_t> list;
-    int last;                     // highest code with a position
+    int last;  // highest code with a position
 };
 
 // Fills the buckets from the first pass's exits.

@@ -16,11 +16,11 @@
 #include "set.h"
 
 struct generate_stats_t {
-    int longest;       // plies of the longest distance to mate, won or lost
-    uint64_t wins;     // positions (both sides to move) won by the side to move
+    int longest;    // plies of the longest distance to mate, won or lost
+    uint64_t wins;  // positions (both sides to move) won by the side to move
     uint64_t losses;
     uint64_t draws;
-    uint64_t none;     // indices with no position
+    uint64_t none;  // indices with no position
 };
 
 // Builds table id into values (2 * per_side codes, White-to-move block first). The tables

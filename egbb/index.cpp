@@ -7,13 +7,13 @@
 // Everything index_place and index_position look up, built once.
 struct index_tables_t {
     table_shape_t shape[TableCount];
-    int8_t table_of[6][6][2];           // slot kinds and second colour -> table id, -1 none
-    int16_t pair_plain[64][64];         // king squares -> king pair without pawns, -1 none
-    int16_t pair_pawns[64][64];         // king squares -> king pair with pawns, -1 none
+    int8_t table_of[6][6][2];    // slot kinds and second colour -> table id, -1 none
+    int16_t pair_plain[64][64];  // king squares -> king pair without pawns, -1 none
+    int16_t pair_pawns[64][64];  // king squares -> king pair with pawns, -1 none
     int8_t plain_king[KingPairsPlain][2];
     int8_t pawns_king[KingPairsPawns][2];
-    uint8_t image[8][64];    // square under each mirror: bit 1 files, bit 2 ranks, bit 4 diagonal
-    uint8_t to_corner[64];   // mirror taking a White king into a1-d1-d4 (files, ranks, diagonal)
+    uint8_t image[8][64];   // square under each mirror: bit 1 files, bit 2 ranks, bit 4 diagonal
+    uint8_t to_corner[64];  // mirror taking a White king into a1-d1-d4 (files, ranks, diagonal)
 };
 
 static const char KindLetter[6] = {'k', 'q', 'r', 'b', 'n', 'p'};

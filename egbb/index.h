@@ -27,19 +27,19 @@ const int KingPairsPlain = 462;   // no pawns: eight-fold symmetry
 const int KingPairsPawns = 1806;  // pawns: left-right symmetry
 
 struct table_shape_t {
-    char name[8];      // "kqkr": the material as lower-case letters, White's first
-    int kind[2];       // kinds of the two slots (KindQueen .. KindPawn)
-    int colour2;       // colour of the second slot's man (the first is always White)
-    int pawns;         // pawns in the material, 0 .. 2
-    int king_pairs;    // 462 or 1806
-    int range[2];      // 64 squares, 48 for a pawn
-    uint64_t per_side; // positions per side to move
+    char name[8];       // "kqkr": the material as lower-case letters, White's first
+    int kind[2];        // kinds of the two slots (KindQueen .. KindPawn)
+    int colour2;        // colour of the second slot's man (the first is always White)
+    int pawns;          // pawns in the material, 0 .. 2
+    int king_pairs;     // 462 or 1806
+    int range[2];       // 64 squares, 48 for a pawn
+    uint64_t per_side;  // positions per side to move
 };
 
 // A position's place: its table, the block of the side to move there, and the index.
 struct place_t {
-    int table;     // 0 .. TableCount - 1, -1 when the men are no 4-men material
-    int side;      // side to move in the table's colours
+    int table;  // 0 .. TableCount - 1, -1 when the men are no 4-men material
+    int side;   // side to move in the table's colours
     uint64_t index;
 };
 

@@ -55,15 +55,15 @@ const geometry_t* geometry();
 inline bool man_attacks(const geometry_t* g, int kind, int colour, int from, int target, uint64_t occupied) {
     uint64_t bit = (uint64_t)1 << target;
     switch (kind) {
-        case KindKing: return (g->king[from] & bit) != 0;
-        case KindKnight: return (g->knight[from] & bit) != 0;
-        case KindPawn: return (g->pawn_attack[colour][from] & bit) != 0;
-        default: {
-            int line = g->line[from][target];
-            bool slides = (line == 1 && (kind == KindQueen || kind == KindRook)) ||
-                          (line == 2 && (kind == KindQueen || kind == KindBishop));
-            return slides && (g->between[from][target] & occupied) == 0;
-        }
+    case KindKing: return (g->king[from] & bit) != 0;
+    case KindKnight: return (g->knight[from] & bit) != 0;
+    case KindPawn: return (g->pawn_attack[colour][from] & bit) != 0;
+    default: {
+        int line = g->line[from][target];
+        bool slides = (line == 1 && (kind == KindQueen || kind == KindRook)) ||
+                      (line == 2 && (kind == KindQueen || kind == KindBishop));
+        return slides && (g->between[from][target] & occupied) == 0;
+    }
     }
 }
 

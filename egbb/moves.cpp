@@ -16,10 +16,10 @@ static const geometry_t* const Geometry = geometry();
 static uint64_t attack_set(const man_t& m, uint64_t occupied) {
     const geometry_t* g = Geometry;
     switch (m.kind) {
-        case KindKing: return g->king[m.square];
-        case KindKnight: return g->knight[m.square];
-        case KindPawn: return g->pawn_attack[m.colour][m.square];
-        default: break;
+    case KindKing: return g->king[m.square];
+    case KindKnight: return g->knight[m.square];
+    case KindPawn: return g->pawn_attack[m.colour][m.square];
+    default: break;
     }
     uint64_t set = 0;
     int first = m.kind == KindBishop ? 4 : 0;
@@ -69,7 +69,8 @@ struct move_list_t {
 };
 
 // Appends a move if it leaves the mover's king unattacked.
-static inline __attribute__((always_inline)) void add_move(move_list_t* list, int man, int to, int promote, int captured) {
+static inline __attribute__((always_inline)) void add_move(move_list_t* list, int man, int to, int promote,
+                                                           int captured) {
     const men_t* men = list->men;
     const man_t& m = men->man[man];
     move_t move = {(int8_t)man, (int8_t)to, (int8_t)promote, (int8_t)captured};
@@ -179,7 +180,7 @@ int men_count_quiet(const men_t* men, move_t exits[], int* exit_count) {
         enemy |= (uint64_t)1 << m.square;
         danger |= attack_set(m, kingless);
     }
-    if ((danger >> king) & 1) return -1;                           // in check
+    if ((danger >> king) & 1) return -1;                                // in check
     if (alone_between(men, side, side ^ 1, occupied) & own) return -1;  // a pinned man
     int quiet = 0, n = 0;
     for (int i = 0; i < men->count; i++) {
@@ -193,7 +194,8 @@ int men_count_quiet(const men_t* men, move_t exits[], int* exit_count) {
             bool promotes = push < 8 || push >= 56;
             if (((occupied >> push) & 1) == 0) {
                 if (promotes) {
-                    for (int kind = KindQueen; kind <= KindKnight; kind++) exits[n++] = {(int8_t)i, (int8_t)push, (int8_t)kind, -1};
+                    for (int kind = KindQueen; kind <= KindKnight; kind++)
+                        exits[n++] = {(int8_t)i, (int8_t)push, (int8_t)kind, -1};
                 } else {
                     quiet++;
                     int start_rank = side == ColourWhite ? 1 : 6;
@@ -207,7 +209,8 @@ int men_count_quiet(const men_t* men, move_t exits[], int* exit_count) {
                 int victim = men_on(men, to);
                 if (victim < 2) continue;  // never the king
                 if (promotes) {
-                    for (int kind = KindQueen; kind <= KindKnight; kind++) exits[n++] = {(int8_t)i, (int8_t)to, (int8_t)kind, (int8_t)victim};
+                    for (int kind = KindQueen; kind <= KindKnight; kind++)
+                        exits[n++] = {(int8_t)i, (int8_t)to, (int8_t)kind, (int8_t)victim};
                 } else {
                     exits[n++] = {(int8_t)i, (int8_t)to, 0, (int8_t)victim};
                 }
@@ -280,8 +283,7 @@ int men_unmoves(const men_t* men, unmove_t unmoves[]) {
     const geometry_t* g = Geometry;
     int mover = men->side ^ 1;
     uint64_t occupied = men_occupied(men);
-    unmove_list_t list = {men, unmoves, 0, men_in_check(men), alone_between(men, men->side, mover, occupied),
-                          occupied};
+    unmove_list_t list = {men, unmoves, 0, men_in_check(men), alone_between(men, men->side, mover, occupied), occupied};
     for (int i = 0; i < men->count; i++) {
         const man_t& m = men->man[i];
         if (m.colour != mover) continue;

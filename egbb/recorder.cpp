@@ -28,8 +28,8 @@ RECORDER_EXPORT int load_egbb_5men(const char* path, int cache_size, int load_op
 }
 
 #ifndef RECORDER_NO_PROBE
-RECORDER_EXPORT int probe_egbb_5men(int side, int white_king, int black_king, int piece1, int square1,
-                                    int piece2, int square2, int piece3, int square3) {
+RECORDER_EXPORT int probe_egbb_5men(int side, int white_king, int black_king, int piece1, int square1, int piece2,
+                                    int square2, int piece3, int square3) {
     char line[256];
     int length = snprintf(line, sizeof(line), "probe_egbb_5men %d %d %d %d %d %d %d %d %d\n", side, white_king,
                           black_king, piece1, square1, piece2, square2, piece3, square3);

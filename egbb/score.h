@@ -17,8 +17,8 @@ const int CodeMatedNow = 1;
 const int CodeLongest = 254;
 const int CodeNone = 255;
 
-const int ScoreMate = 30000;   // the engine's scale: mate in n plies is 30000 - n
-const int ScoreNone = 99999;   // the probe's "no answer"
+const int ScoreMate = 30000;  // the engine's scale: mate in n plies is 30000 - n
+const int ScoreNone = 99999;  // the probe's "no answer"
 
 // True when the code is a win for the side to move.
 inline bool code_is_win(int code) { return code >= 2 && code <= CodeLongest && (code & 1) == 0; }

@@ -104,8 +104,8 @@ void tables_unload() {
     pthread_mutex_unlock(&GaviotaLock);
 }
 
-tables_result_t tables_probe(int side_to_move, const tables_man_t white[], int white_count,
-                             const tables_man_t black[], int black_count, int* plies) {
+tables_result_t tables_probe(int side_to_move, const tables_man_t white[], int white_count, const tables_man_t black[],
+                             int black_count, int* plies) {
     // Gaviota's lists: squares ended by tb_NOSQUARE, kinds ended by tb_NOPIECE.
     unsigned white_squares[6], black_squares[6];
     unsigned char white_kinds[6], black_kinds[6];
@@ -127,18 +127,17 @@ tables_result_t tables_probe(int side_to_move, const tables_man_t white[], int w
     int found = 0;
     pthread_mutex_lock(&GaviotaLock);
     if (TablesLoaded) {
-        found = tb_probe_hard(side_to_move == 0 ? tb_WHITE_TO_MOVE : tb_BLACK_TO_MOVE, tb_NOSQUARE,
-                              tb_NOCASTLE, white_squares, black_squares, white_kinds, black_kinds,
-                              &info, &distance);
+        found = tb_probe_hard(side_to_move == 0 ? tb_WHITE_TO_MOVE : tb_BLACK_TO_MOVE, tb_NOSQUARE, tb_NOCASTLE,
+                              white_squares, black_squares, white_kinds, black_kinds, &info, &distance);
     }
     pthread_mutex_unlock(&GaviotaLock);
     if (!found) return TablesUnknown;
     *plies = (int)distance;
     switch (info) {
-        case tb_DRAW: return TablesDraw;
-        case tb_WMATE: return TablesWhiteMates;
-        case tb_BMATE: return TablesBlackMates;
-        case tb_FORBID: return TablesIllegal;
-        default: return TablesUnknown;
+    case tb_DRAW: return TablesDraw;
+    case tb_WMATE: return TablesWhiteMates;
+    case tb_BMATE: return TablesBlackMates;
+    case tb_FORBID: return TablesIllegal;
+    default: return TablesUnknown;
     }
 }

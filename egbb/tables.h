@@ -33,5 +33,5 @@ void tables_unload();
 // Probes a position given as White's and Black's men, each list starting with its king and
 // holding at most 5 men. The caller has checked squares and kinds; *plies gets the distance
 // to mate counted from this position for TablesWhiteMates / TablesBlackMates.
-tables_result_t tables_probe(int side_to_move, const tables_man_t white[], int white_count,
-                             const tables_man_t black[], int black_count, int* plies);
+tables_result_t tables_probe(int side_to_move, const tables_man_t white[], int white_count, const tables_man_t black[],
+                             int black_count, int* plies);

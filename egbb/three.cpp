@@ -11,8 +11,8 @@
 #include "tables.h"
 
 // Library piece codes 1..12 -> Gaviota kinds; index 0 (an empty slot) is unused.
-static const unsigned CodeKind[13] = {tb_NOPIECE, tb_KING, tb_QUEEN, tb_ROOK, tb_BISHOP, tb_KNIGHT, tb_PAWN,
-                                      tb_KING,    tb_QUEEN, tb_ROOK, tb_BISHOP, tb_KNIGHT, tb_PAWN};
+static const unsigned CodeKind[13] = {tb_NOPIECE, tb_KING,  tb_QUEEN, tb_ROOK,   tb_BISHOP, tb_KNIGHT, tb_PAWN,
+                                      tb_KING,    tb_QUEEN, tb_ROOK,  tb_BISHOP, tb_KNIGHT, tb_PAWN};
 
 // The memo holds one answer per 3-men position: side to move (2) x White king (64) x Black king
 // (64) x the extra man's code (10 non-king codes) x its square (64) = 5 242 880 slots of 16 bits,
@@ -46,11 +46,11 @@ static int probe_tables(int side, int white_king, int black_king, int code, int 
     int plies = 0;
     *known = true;
     switch (tables_probe(side, white, white_count, black, black_count, &plies)) {
-        case TablesDraw: return 0;
-        case TablesWhiteMates: return side == 0 ? ScoreMate - plies : plies - ScoreMate;
-        case TablesBlackMates: return side == 1 ? ScoreMate - plies : plies - ScoreMate;
-        case TablesIllegal: return ScoreNone;
-        case TablesUnknown: break;
+    case TablesDraw: return 0;
+    case TablesWhiteMates: return side == 0 ? ScoreMate - plies : plies - ScoreMate;
+    case TablesBlackMates: return side == 1 ? ScoreMate - plies : plies - ScoreMate;
+    case TablesIllegal: return ScoreNone;
+    case TablesUnknown: break;
     }
     *known = false;  // no table: not memoised, a reload may bring one
     return ScoreNone;

@@ -12,9 +12,9 @@
 #include "set.h"
 
 struct verify_stats_t {
-    uint64_t positions;   // indices checked (both sides to move)
+    uint64_t positions;  // indices checked (both sides to move)
     uint64_t mismatches;
-    char first[160];      // FEN, stored and expected code of the first mismatch, "" when none
+    char first[160];  // FEN, stored and expected code of the first mismatch, "" when none
 };
 
 // What the side to move gets by one move: the best code over the legal moves (CodeMatedNow

@@ -38,9 +38,9 @@ const book_position_t Positions[] = {
     {StartFen, "e2e4 c7c5"},
     {StartFen, "d2d4 d7d5"},
     {StartFen, "d2d4 g8f6 c2c4"},
-    {StartFen, "e2e4 e7e5 g1f3 b8c6 f1c4 f8c5"},                 // White may castle short
-    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", ""},                 // both castlings, both colours
-    {"1n2k3/P1P5/8/8/8/8/5p1p/4K1N1 w - - 0 1", ""},              // promotions and captures
+    {StartFen, "e2e4 e7e5 g1f3 b8c6 f1c4 f8c5"},      // White may castle short
+    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", ""},     // both castlings, both colours
+    {"1n2k3/P1P5/8/8/8/8/5p1p/4K1N1 w - - 0 1", ""},  // promotions and captures
 };
 
 char BookPath[] = "/tmp/varn-fuzz-book-XXXXXX";
@@ -67,7 +67,8 @@ void check_position(board_t* board) {
     int total_weight = 0;
     for (int i = 0; i < count; i++) {
         const int move = choices[i].move;
-        if (move != NoMove && !list_contain(&legal, move)) harness_fail("book entry %04x decoded to an illegal move", choices[i].raw);
+        if (move != NoMove && !list_contain(&legal, move))
+            harness_fail("book entry %04x decoded to an illegal move", choices[i].raw);
         total_weight += choices[i].weight;
     }
 

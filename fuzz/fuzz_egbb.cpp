@@ -95,7 +95,8 @@ void describe_and_fail(const char what[], const probe_t& p, int first, int secon
 
 void check(const probe_t& p) {
     const int value = answer(p);
-    if (value != NoResult && (value < -MateScore || value > MateScore)) describe_and_fail("out of range", p, value, value);
+    if (value != NoResult && (value < -MateScore || value > MateScore))
+        describe_and_fail("out of range", p, value, value);
     if (!in_range(p)) return;
     const int files = answer(mirrored_files(p));
     if (files != value) describe_and_fail("left-right mirror", p, value, files);

@@ -32,17 +32,17 @@ extern int HarnessStatus;
 // Runs the statement; evaluates to true when it finished, false when an engine exit
 // (permitted as above) came back instead. Only C-style code runs in between (no
 // destructors are skipped that matter): the engine is written that way.
-#define HARNESS_RUN(statement)                               \
-    ([&]() -> bool {                                         \
-        std::jmp_buf harness_jump;                           \
-        if (setjmp(harness_jump) != 0) {                     \
-            HarnessJump = nullptr;                           \
-            return false;                                    \
-        }                                                    \
-        HarnessJump = &harness_jump;                         \
-        statement;                                           \
-        HarnessJump = nullptr;                               \
-        return true;                                         \
+#define HARNESS_RUN(statement)           \
+    ([&]() -> bool {                     \
+        std::jmp_buf harness_jump;       \
+        if (setjmp(harness_jump) != 0) { \
+            HarnessJump = nullptr;       \
+            return false;                \
+        }                                \
+        HarnessJump = &harness_jump;     \
+        statement;                       \
+        HarnessJump = nullptr;           \
+        return true;                     \
     }())
 
 // Reports a broken property of the engine and aborts (a finding).

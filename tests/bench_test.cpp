@@ -85,8 +85,8 @@ TEST(Bench, SearchesRepeatInOneProcess) {
     for (size_t i = 0; i < first.size(); i++) {
         EXPECT_NE(first[i].move, 0) << "position " << i;
         EXPECT_GT(first[i].nodes, 0) << "position " << i;
-        EXPECT_TRUE(first[i] == second[i]) << "position " << i << ": " << first[i].nodes << " then "
-                                           << second[i].nodes << " nodes";
+        EXPECT_TRUE(first[i] == second[i])
+            << "position " << i << ": " << first[i].nodes << " then " << second[i].nodes << " nodes";
     }
 }
 

@@ -34,9 +34,12 @@ TEST_F(Attack, Tables) {
 
 TEST_F(Attack, AttackedSquares) {
     load("4k3/8/8/3p4/8/5N2/8/R3K3 w - - 0 1");
-    struct { int square, colour; bool attacked; } cases[] = {
-        {E3, Black, false}, {C4, Black, true}, {E4, Black, true}, {D4, Black, false},  // pawn d5 attacks c4, e4
-        {E5, White, true},  {G5, White, true}, {D2, White, true}, {F3, White, false},  // knight f3
+    struct {
+        int square, colour;
+        bool attacked;
+    } cases[] = {
+        {E3, Black, false}, {C4, Black, true},  {E4, Black, true}, {D4, Black, false},  // pawn d5 attacks c4, e4
+        {E5, White, true},  {G5, White, true},  {D2, White, true}, {F3, White, false},  // knight f3
         {A8, White, true},  {H1, White, false},                                         // rook a1, blocked by the king
         {D1, White, true},  {F2, White, true},  {D7, Black, true}, {E7, Black, true},   // kings
     };
@@ -55,16 +58,20 @@ TEST_F(Attack, LineIsEmpty) {
 }
 
 TEST_F(Attack, Pins) {
-    struct { const char* fen; int square, colour; bool pinned; } cases[] = {
+    struct {
+        const char* fen;
+        int square, colour;
+        bool pinned;
+    } cases[] = {
         {"4r2k/8/8/8/4B3/8/8/4K3 w - - 0 1", E4, White, true},
         {"4b2k/8/8/8/4B3/8/8/4K3 w - - 0 1", E4, White, false},  // a bishop does not pin along a file
         {"7k/8/8/b7/8/8/3N4/4K3 w - - 0 1", D2, White, true},
-        {"7k/8/8/r7/8/8/3N4/4K3 w - - 0 1", D2, White, false},   // a rook does not pin along a diagonal
-        {"4q2k/8/8/8/4B3/4P3/8/4K3 w - - 0 1", E4, White, false}, // a second man shields the king
-        {"4R3/8/8/8/4b3/8/8/k3K3 b - - 0 1", E4, White, false},  // the slider behind is not an enemy
-        {"8/8/8/8/8/8/8/K2R2rk b - - 0 1", D1, White, true},     // along a rank
-        {"7q/8/8/8/8/8/1P6/K6k w - - 0 1", B2, White, true},     // along the long diagonal
-        {"q6k/8/8/8/8/8/1P6/K7 w - - 0 1", B2, White, false},    // the king behind does not pin
+        {"7k/8/8/r7/8/8/3N4/4K3 w - - 0 1", D2, White, false},     // a rook does not pin along a diagonal
+        {"4q2k/8/8/8/4B3/4P3/8/4K3 w - - 0 1", E4, White, false},  // a second man shields the king
+        {"4R3/8/8/8/4b3/8/8/k3K3 b - - 0 1", E4, White, false},    // the slider behind is not an enemy
+        {"8/8/8/8/8/8/8/K2R2rk b - - 0 1", D1, White, true},       // along a rank
+        {"7q/8/8/8/8/8/1P6/K6k w - - 0 1", B2, White, true},       // along the long diagonal
+        {"q6k/8/8/8/8/8/1P6/K7 w - - 0 1", B2, White, false},      // the king behind does not pin
     };
     for (auto c : cases) {
         load(c.fen);
@@ -131,13 +138,13 @@ TEST_F(Attack, KingArea) {
         EXPECT_EQ(piece_attack_king(&board, WhiteKnight, from, E4), expected) << from;
     }
     load("7k/8/8/8/8/8/1P6/K7 w - - 0 1");
-    EXPECT_TRUE(piece_attack_king(&board, BlackRook, A8, F7));   // along rank 8 to within distance 2
-    EXPECT_TRUE(piece_attack_king(&board, BlackBishop, A8, G3));  // e4 on the long diagonal is 2 from g3
-    EXPECT_FALSE(piece_attack_king(&board, BlackBishop, A8, G6)); // the diagonal never passes next to g6
+    EXPECT_TRUE(piece_attack_king(&board, BlackRook, A8, F7));     // along rank 8 to within distance 2
+    EXPECT_TRUE(piece_attack_king(&board, BlackBishop, A8, G3));   // e4 on the long diagonal is 2 from g3
+    EXPECT_FALSE(piece_attack_king(&board, BlackBishop, A8, G6));  // the diagonal never passes next to g6
     EXPECT_FALSE(piece_attack_king(&board, BlackBishop, A3, H3));
     EXPECT_TRUE(piece_attack_king(&board, BlackQueen, H1, E3));
     load("7k/8/8/8/8/8/K7/7q w - - 0 1");
-    EXPECT_TRUE(piece_attack_king(&board, BlackQueen, H1, A2));   // along the first rank to c1
+    EXPECT_TRUE(piece_attack_king(&board, BlackQueen, H1, A2));  // along the first rank to c1
     load("7k/8/8/8/8/8/K7/4N2q w - - 0 1");
     EXPECT_FALSE(piece_attack_king(&board, BlackQueen, H1, A2));  // the knight on e1 blocks it
 }

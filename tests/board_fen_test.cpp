@@ -66,8 +66,8 @@ TEST_F(Fen, StartPosition) {
     EXPECT_EQ(board.type_count[BlackQueen12], 1);
     EXPECT_EQ(board.material_sum[White], 4100);
     EXPECT_EQ(board.material_sum[Black], 4100);
-    EXPECT_EQ(board.pawn_file_bits[White][FileE], 2);    // relative rank 2
-    EXPECT_EQ(board.pawn_file_bits[Black][FileE], 2);    // rank 7 is Black's second rank
+    EXPECT_EQ(board.pawn_file_bits[White][FileE], 2);  // relative rank 2
+    EXPECT_EQ(board.pawn_file_bits[Black][FileE], 2);  // rank 7 is Black's second rank
     EXPECT_EQ(board.pawn_file_bits[White][0], 0);
     char message[128];
     EXPECT_TRUE(board_verify(&board, message, sizeof(message))) << message;
@@ -93,14 +93,17 @@ TEST_F(Fen, FieldsThatAreAdjusted) {
         const char* written;
     } cases[] = {
         // Full-move number always written as 1.
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 7 40", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 7 1"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 7 40",
+         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 7 1"},
         // White king on f1: only Black's rights survive.
         {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R4K1R w kq - 0 1"},
         // A missing rook drops its right only.
         {"r3k3/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "r3k3/8/8/8/8/8/8/R3K2R b KQq - 0 1"},
         // En-passant square without a capturing pawn is dropped, with one it is kept.
-        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
-        {"rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+        {"rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+         "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
         // En-passant square with no pawn behind it is dropped.
         {"4k3/8/8/3P4/8/8/8/4K3 w - e6 0 1", "4k3/8/8/3P4/8/8/8/4K3 w - - 0 1"},
         // Text ending right after the en-passant field, and an empty castling field.
@@ -139,23 +142,23 @@ TEST(FenErrors, MalformedTextNamesThePosition) {
         std::string fen;
         int pos;
     } cases[] = {
-        {start + " w KQkq", 50},                          // ends right after the castling field
-        {"ppppppppp/8/8/8/8/8/8/4K2k w - - 0 1", 8},      // a ninth pawn on the rank
-        {"p8/8/8/8/8/8/8/4K2k w - - 0 1", 1},             // a digit that passes file h
-        {"9/8/8/8/8/8/8/4K2k w - - 0 1", 0},              // the digit 9
-        {"0/8/8/8/8/8/8/4K2k w - - 0 1", 0},              // the digit 0
+        {start + " w KQkq", 50},                                       // ends right after the castling field
+        {"ppppppppp/8/8/8/8/8/8/4K2k w - - 0 1", 8},                   // a ninth pawn on the rank
+        {"p8/8/8/8/8/8/8/4K2k w - - 0 1", 1},                          // a digit that passes file h
+        {"9/8/8/8/8/8/8/4K2k w - - 0 1", 0},                           // the digit 9
+        {"0/8/8/8/8/8/8/4K2k w - - 0 1", 0},                           // the digit 0
         {"rnbqkbnr pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", 8},  // missing separator
-        {"8/8/8", 5},                                     // too few ranks
-        {"", 0},                                          // empty text
-        {start, 43},                                      // no side to move
-        {start + " x KQkq - 0 1", 44},                    // bad side letter
-        {start + "  w KQkq - 0 1", 44},                   // two blanks before the side
-        {start + " w- KQkq - 0 1", 45},                   // no blank after the side
-        {start + " w KQkqx - 0 1", 50},                   // unknown castling letter
-        {start + " w QK - 0 1", 47},                      // letters out of order
-        {start + " w KQkq e4 0 1", 52},                   // en-passant rank must be 6 with White to move
-        {start + " b KQkq e6 0 1", 52},                   // and 3 with Black to move
-        {start + " w KQkq z6 0 1", 51},                   // bad en-passant file
+        {"8/8/8", 5},                                                  // too few ranks
+        {"", 0},                                                       // empty text
+        {start, 43},                                                   // no side to move
+        {start + " x KQkq - 0 1", 44},                                 // bad side letter
+        {start + "  w KQkq - 0 1", 44},                                // two blanks before the side
+        {start + " w- KQkq - 0 1", 45},                                // no blank after the side
+        {start + " w KQkqx - 0 1", 50},                                // unknown castling letter
+        {start + " w QK - 0 1", 47},                                   // letters out of order
+        {start + " w KQkq e4 0 1", 52},                                // en-passant rank must be 6 with White to move
+        {start + " b KQkq e6 0 1", 52},                                // and 3 with Black to move
+        {start + " w KQkq z6 0 1", 51},                                // bad en-passant file
     };
     for (const auto& c : cases) {
         process_result_t result = tool_fen(c.fen);
@@ -177,7 +180,7 @@ TEST(FenErrors, IllegalPositionsAreFatal) {
         // Three checkers of the side to move (rooks a1 and h1, knight d3): no game
         // reaches it, and the checker record has room for two.
         "4k3/8/8/8/8/3n4/8/r3K2r w - - 0 1",
-        "4k3/8/8/8/8/3qqq2/3q1q2/3qKq2 w - - 0 1",      // eight queens around the king
+        "4k3/8/8/8/8/3qqq2/3q1q2/3qKq2 w - - 0 1",  // eight queens around the king
     };
     for (const char* fen : cases) {
         process_result_t result = tool_fen(fen);

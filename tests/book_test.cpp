@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <map>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "board/fen.h"
@@ -233,8 +233,16 @@ TEST_F(Book, BinarySearchFindsTheKeyWherePresent) {
         {"first key", {{key, e2e4, 3}, {key, d2d4, 2}, {key + 5, g1f3, 1}, {key + 6, g1f3, 1}}, {"e2e4 3", "d2d4 2"}},
         {"last key", {{1, g1f3, 1}, {2, g1f3, 1}, {key, d2d4, 9}, {key, e2e4, 8}}, {"d2d4 9", "e2e4 8"}},
         {"middle of a long run",
-         {{1, g1f3, 1}, {2, g1f3, 1}, {3, g1f3, 1}, {key, g1f3, 4}, {key, e2e4, 3}, {key, d2d4, 2},
-          {key + 1, e2e4, 1}, {key + 2, e2e4, 1}, {key + 3, e2e4, 1}, {key + 4, e2e4, 1}},
+         {{1, g1f3, 1},
+          {2, g1f3, 1},
+          {3, g1f3, 1},
+          {key, g1f3, 4},
+          {key, e2e4, 3},
+          {key, d2d4, 2},
+          {key + 1, e2e4, 1},
+          {key + 2, e2e4, 1},
+          {key + 3, e2e4, 1},
+          {key + 4, e2e4, 1}},
          {"g1f3 4", "e2e4 3", "d2d4 2"}},
     };
     for (const auto& c : cases) {
@@ -275,8 +283,8 @@ TEST_F(Book, WeightZeroIsNeverChosen) {
     for (int i = 0; i < 50; i++) EXPECT_EQ(book_move(start), NoMove);
 
     book_close();
-    path = write_book("zero_and_one.bin", {{key, book_word("e2e4"), 0}, {key, book_word("d2d4"), 1},
-                                           {key, book_word("g1f3"), 0}});
+    path = write_book("zero_and_one.bin",
+                      {{key, book_word("e2e4"), 0}, {key, book_word("d2d4"), 1}, {key, book_word("g1f3"), 0}});
     book_open(path.c_str());
     for (int i = 0; i < 50; i++) EXPECT_EQ(move_text(book_move(start)), "d2d4");
 }
@@ -295,7 +303,7 @@ TEST_F(Book, DecodesCastlingAndPromotions) {
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", book_word("e8h8"), "e8g8", MoveKindCastle},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", book_word("e8a8"), "e8c8", MoveKindCastle},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", book_word("e1g1"), "e1g1", MoveKindCastle},
-        {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", book_word("e1h1"), "none", 0},   // no castling right
+        {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", book_word("e1h1"), "none", 0},              // no castling right
         {"7k/8/8/8/8/8/8/K3R3 w - - 0 1", book_word("e1h1"), "e1h1", MoveKindNormal},  // a rook move
         {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", book_word("e7e8", 1), "e7e8n", MoveKindPromotion},
         {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", book_word("e7e8", 2), "e7e8b", MoveKindPromotion},
@@ -303,7 +311,7 @@ TEST_F(Book, DecodesCastlingAndPromotions) {
         {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", book_word("e7e8", 4), "e7e8q", MoveKindPromotion},
         {"4k3/8/8/8/8/8/p7/4K3 b - - 0 1", book_word("a2a1", 4), "a2a1q", MoveKindPromotion},
         {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", book_word("e1d1", 4), "none", 0},  // promotion piece on a king move
-        {StartFen, book_word("e2e5"), "none", 0},                              // not a legal move
+        {StartFen, book_word("e2e5"), "none", 0},                             // not a legal move
     };
     for (const auto& c : cases) {
         board_t board[1];
@@ -412,8 +420,8 @@ TEST(BookTool, ListsEntriesAsPlayedMoves) {
         {{"book", TestBook, "startpos", "e2e4"}, "c7c5 93\nc7c6 1\ne7e6 1\n", 0},
         {{"book", TestBook, "8/8/8/8/8/8/k7/4K3 w - - 0 1"}, "", 0},
         {{"book", temp_path("absent.bin"), "startpos"}, "", 2},
-        {{"book", TestBook}, "", 2},                        // no position
-        {{"book", TestBook, "startpos", "e2e5"}, "", 2},    // not a legal move
+        {{"book", TestBook}, "", 2},                      // no position
+        {{"book", TestBook, "startpos", "e2e5"}, "", 2},  // not a legal move
     };
     for (const auto& c : cases) {
         process_result_t result = process_run(VARN_TOOL_BINARY, c.args);

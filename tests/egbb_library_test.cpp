@@ -21,9 +21,7 @@ const int NoResult = 99999;
 enum { WK = 1, WQ, WR, WB, WN, WP, BK, BQ, BR, BB, BN, BP };
 
 // "e4" -> 28 (a1 = 0 .. h8 = 63).
-int sq(const char name[]) {
-    return (name[1] - '1') * 8 + (name[0] - 'a');
-}
+int sq(const char name[]) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
 
 struct library_t {
     void* handle = nullptr;
@@ -95,7 +93,14 @@ TEST_F(EgbbLibrary, MateDistancesCheckedByHand) {
 // A pawn that runs through unopposed wins for its side; the score is a mate score of the
 // right sign for the side to move.
 TEST_F(EgbbLibrary, PawnWinsAreMateScores) {
-    struct { int side; const char* wk; const char* bk; int piece; const char* square; bool mover_wins; } cases[] = {
+    struct {
+        int side;
+        const char* wk;
+        const char* bk;
+        int piece;
+        const char* square;
+        bool mover_wins;
+    } cases[] = {
         {0, "e6", "a1", WP, "e7", true},
         {1, "e6", "a1", WP, "e7", false},
         {1, "h8", "d3", BP, "d2", true},
@@ -123,7 +128,10 @@ TEST_F(EgbbLibrary, ExtraManInAnySlot) {
 
 // Everything that is not a legal 3-men position answers 99999 and must not crash.
 TEST_F(EgbbLibrary, RefusesEverythingElse) {
-    struct { int args[9]; const char* why; } cases[] = {
+    struct {
+        int args[9];
+        const char* why;
+    } cases[] = {
         {{0, sq("e1"), sq("e8"), WR, sq("a1"), BP, sq("a7"), 0, 0}, "4 men: no tables"},
         {{0, sq("e1"), sq("e8"), WQ, sq("d1"), BQ, sq("d8"), 0, 0}, "KQKQ"},
         {{0, sq("e1"), sq("e8"), WR, sq("a1"), WR, sq("h1"), BP, sq("a7")}, "5 men"},

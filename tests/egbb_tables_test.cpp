@@ -29,9 +29,9 @@
 #include "moves/move.h"
 #include "moves/move_do.h"
 #include "moves/move_legal.h"
-#include "support/fen_cells.h"
 #include "support/board_tables.h"
 #include "support/engine_process.h"
+#include "support/fen_cells.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ library_t library_open() {
 }
 
 class EgbbTables : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         board_tables_init();
         ASSERT_FALSE(dir.path.empty());
@@ -218,7 +218,8 @@ int check_with_engine(probe_function_t probe, const char men[2], int count, unsi
         if (pawn_off) continue;
         int answers[2];
         for (int side = 0; side < 2; side++) {
-            answers[side] = probe(side, p.wk, p.bk, code_of(p.man[0]), p.square[0], code_of(p.man[1]), p.square[1], 0, 0);
+            answers[side] =
+                probe(side, p.wk, p.bk, code_of(p.man[0]), p.square[0], code_of(p.man[1]), p.square[1], 0, 0);
         }
         for (int side = 0; side < 2; side++) {
             p.side = side;
@@ -479,7 +480,7 @@ TEST_F(EgbbTables, DamagedTruncatedOrMisnamedTablesAreRefused) {
     };
     struct {
         const char* why;
-        size_t offset;   // byte flipped, or the new length when truncating
+        size_t offset;  // byte flipped, or the new length when truncating
         bool truncate;
     } damages[] = {
         {"a payload byte flipped", 64 + 1234567, false},

@@ -82,7 +82,7 @@ struct temp_dir_t {
 };
 
 class Egbb : public testing::Test {
-  protected:
+protected:
     void SetUp() override { board_tables_init(); }
     void TearDown() override {
         LoadEgbbLibrary("/nonexistent/", Cache16);  // closes whatever a test left open
@@ -109,9 +109,9 @@ TEST_F(Egbb, FailedLoadsPrintTheNoticeAndTurnProbingOff) {
     // A shared library of the system that exports neither function (zlib; the libraries
     // of the build would not do, they export one or both).
     std::string system_library;
-    for (const char* candidate : {"/lib/x86_64-linux-gnu/libz.so.1", "/usr/lib/x86_64-linux-gnu/libz.so.1",
-                                  "/lib/aarch64-linux-gnu/libz.so.1", "/usr/lib/aarch64-linux-gnu/libz.so.1",
-                                  "/lib/libz.so.1", "/usr/lib/libz.so.1"}) {
+    for (const char* candidate :
+         {"/lib/x86_64-linux-gnu/libz.so.1", "/usr/lib/x86_64-linux-gnu/libz.so.1", "/lib/aarch64-linux-gnu/libz.so.1",
+          "/usr/lib/aarch64-linux-gnu/libz.so.1", "/lib/libz.so.1", "/usr/lib/libz.so.1"}) {
         if (system_library.empty() && access(candidate, R_OK) == 0) system_library = candidate;
     }
     ASSERT_FALSE(system_library.empty()) << "no zlib found";
@@ -127,12 +127,11 @@ TEST_F(Egbb, FailedLoadsPrintTheNoticeAndTurnProbingOff) {
     temp.files.push_back(garbage_file + "egbbso.so");
 
     const std::string bad_paths[] = {
-        "/nonexistent/",
-        EgbbDir.substr(0, EgbbDir.size() - 1),  // no trailing separator: ".../egbbegbbso.so"
-        no_functions,                           // a real library without either function
-        NoProbeDir,                             // has "load_egbb_5men" but no probe
-        garbage_file,                           // a file that is no library
-        "c:/egbb/",                             // the built-in default, absent on this system
+        "/nonexistent/", EgbbDir.substr(0, EgbbDir.size() - 1),  // no trailing separator: ".../egbbegbbso.so"
+        no_functions,                                            // a real library without either function
+        NoProbeDir,                                              // has "load_egbb_5men" but no probe
+        garbage_file,                                            // a file that is no library
+        "c:/egbb/",                                              // the built-in default, absent on this system
     };
     for (const std::string& path : bad_paths) {
         ASSERT_EQ(load_output(EgbbDir, Cache16), "");
@@ -166,7 +165,10 @@ TEST_F(Egbb, LongestPathThatFits) {
 TEST_F(Egbb, CallsAsTheLibraryReceivesThem) {
     EXPECT_EQ(load_output(RecorderDir, 32u << 20), "load_egbb_5men " + RecorderDir + " 33554432 1\n");
     ASSERT_TRUE(egbb_is_loaded);
-    struct { const char* fen; const char* call; } cases[] = {
+    struct {
+        const char* fen;
+        const char* call;
+    } cases[] = {
         // White rook a1, Black pawn a7: (3, 0), (12, 48), (0, 0).
         {"4k3/p7/8/8/8/8/8/R3K3 w - - 0 1", "probe_egbb_5men 0 4 60 3 0 12 48 0 0"},
         {"4k3/8/8/8/8/8/8/4K2Q b - - 0 1", "probe_egbb_5men 1 4 60 2 7 0 0 0 0"},
@@ -195,7 +197,11 @@ TEST_F(Egbb, CallsAsTheLibraryReceivesThem) {
 // gives the line), pawn endings, and the search's reading of them with value_from_trans.
 TEST_F(Egbb, RealTablesThroughBoards) {
     ASSERT_EQ(load_output(EgbbDir, Cache16), "");
-    struct { const char* fen; int score; const char* why; } exact[] = {
+    struct {
+        const char* fen;
+        int score;
+        const char* why;
+    } exact[] = {
         {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", -30000, "mated"},
         {"k7/6Q1/1K6/8/8/8/8/8 w - - 0 1", 29999, "Qb7#"},
         {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 29999, "Rh8#"},
@@ -212,7 +218,10 @@ TEST_F(Egbb, RealTablesThroughBoards) {
         EXPECT_TRUE(probe_fen(c.fen, &score)) << c.fen;
         EXPECT_EQ(score, c.score) << c.why;
     }
-    struct { const char* fen; bool mover_wins; } wins[] = {
+    struct {
+        const char* fen;
+        bool mover_wins;
+    } wins[] = {
         {"8/4P3/4K3/8/8/8/8/k7 w - - 0 1", true},
         {"8/4P3/4K3/8/8/8/8/k7 b - - 0 1", false},
         {"7K/8/8/8/8/3k4/3p4/8 b - - 0 1", true},
@@ -249,7 +258,7 @@ TEST_F(Egbb, FourAndFiveMenAreUnanswered) {
 
 // The real binary: the start-up notice, and the setoption reloads.
 class EgbbEngine : public testing::Test {
-  protected:
+protected:
     engine_process_t engine;
     std::vector<std::string> startup;
 
@@ -284,7 +293,10 @@ TEST_F(EgbbEngine, StartupNoticeOnceThenQuiet) {
 
 TEST_F(EgbbEngine, BitbaseOptionsReloadWithTheirValues) {
     std::string load = "load_egbb_5men " + RecorderDir;
-    struct { std::string line; std::vector<std::string> expected; } cases[] = {
+    struct {
+        std::string line;
+        std::vector<std::string> expected;
+    } cases[] = {
         {"setoption name Bitbases Path value " + RecorderDir, {load + " 16777216 1"}},
         {"setoption name Bitbases Cache Size value 32", {load + " 33554432 1"}},
         {"setoption name Bitbases Cache Size value 32", {load + " 33554432 1"}},  // same value: reload
@@ -303,7 +315,11 @@ TEST_F(EgbbEngine, BitbaseOptionsReloadWithTheirValues) {
 
 // The developer tool: the answer is the bare number on the last line.
 TEST(EgbbTool, ProbePrintsTheAnswerLast) {
-    struct { std::vector<std::string> args; int status; std::string last; } cases[] = {
+    struct {
+        std::vector<std::string> args;
+        int status;
+        std::string last;
+    } cases[] = {
         {{"probe", "k7/6Q1/1K6/8/8/8/8/8 w - - 0 1"}, 0, "29999"},
         {{"probe", "k7/6Q1/1K6/8/8/8/8/8 w - - 0 1", "g7b7"}, 0, "-30000"},
         {{"probe", "k7/6Q1/1K6/8/8/8/8/8", "w", "-", "-", "0", "1", "g7b7"}, 0, "-30000"},  // unquoted FEN

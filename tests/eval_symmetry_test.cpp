@@ -58,7 +58,7 @@ void expect_negated(const eval_term_t& a, const eval_term_t& b, const char* name
 }
 
 class Symmetry : public testing::Test {
-  protected:
+protected:
     void SetUp() override { eval_reset_options(); }
 };
 

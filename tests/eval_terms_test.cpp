@@ -20,7 +20,7 @@ eval_breakdown_t breakdown_of(const std::string& fen) {
 }
 
 class Terms : public testing::Test {
-  protected:
+protected:
     void SetUp() override { eval_reset_options(); }
 };
 
@@ -76,13 +76,13 @@ TEST_F(Terms, KingCover) {
         int colour;
         int cover;
     } cases[] = {
-        {"6k1/8/8/8/8/8/5PPP/6K1 w - - 0 1", G1, White, 11},   // perfect shelter still costs 11
-        {"6k1/8/8/8/8/8/PPP5/6K1 w - - 0 1", G1, White, 144},  // no pawns: 2 * 36 + 36 + 36
+        {"6k1/8/8/8/8/8/5PPP/6K1 w - - 0 1", G1, White, 11},    // perfect shelter still costs 11
+        {"6k1/8/8/8/8/8/PPP5/6K1 w - - 0 1", G1, White, 144},   // no pawns: 2 * 36 + 36 + 36
         {"6k1/8/8/8/7P/6P1/5P2/6K1 w - - 0 1", G1, White, 42},  // g3 11 (twice), h4 20, f2 0
         {"6k1/8/8/8/8/6p1/5PPP/6K1 w - - 0 1", G1, White, 41},  // 11 + storm of g3 30
-        {"6k1/8/8/8/8/8/5PPP/6K1 w - - 0 1", B1, White, 144},  // the other wing is bare
-        {"6k1/5ppp/8/8/8/8/8/6K1 w - - 0 1", G8, Black, 11},   // Black's mirror
-        {"6k1/8/8/8/8/5PPP/8/6K1 w - - 0 1", G1, White, 44},   // third rank: 2 * 11 + 11 + 11
+        {"6k1/8/8/8/8/8/5PPP/6K1 w - - 0 1", B1, White, 144},   // the other wing is bare
+        {"6k1/5ppp/8/8/8/8/8/6K1 w - - 0 1", G8, Black, 11},    // Black's mirror
+        {"6k1/8/8/8/8/5PPP/8/6K1 w - - 0 1", G1, White, 44},    // third rank: 2 * 11 + 11 + 11
         {"6k1/8/8/6pp/8/8/5PPP/6K1 w - - 0 1", G1, White, 31},  // g5, h5: Black's fourth rank, 10 each
         {"6k1/8/8/8/6pp/8/5PPP/6K1 w - - 0 1", G1, White, 51},  // g4, h4: Black's fifth rank, 20 each
     };

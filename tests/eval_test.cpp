@@ -27,7 +27,7 @@ int eval_window(const std::string& fen, int alpha, int beta, eval_breakdown_t* o
 }
 
 class Eval : public testing::Test {
-  protected:
+protected:
     void SetUp() override { eval_reset_options(); }
 };
 
@@ -82,26 +82,26 @@ TEST_F(Eval, Patterns) {
         int opening;
         int endgame;
     } cases[] = {
-        {"4k3/B7/1p6/8/8/8/8/4K3 w - - 0 1", -100, -100},       // bishop a7 cut off by b6
-        {"1B2k3/2p5/8/8/8/8/8/4K3 w - - 0 1", -100, -100},      // bishop b8 and c7
-        {"1B2k3/B1p5/1p6/8/8/8/8/4K3 w - - 0 1", -100, -100},   // both pairs count once
-        {"4k3/7B/6p1/8/8/8/8/4K3 w - - 0 1", -100, -100},       // h7 and g6
-        {"4k1B1/5p2/8/8/8/8/8/4K3 w - - 0 1", -100, -100},      // g8 and f7
-        {"4k3/8/B7/1p6/8/8/8/4K3 w - - 0 1", -50, -50},         // a6 and b5
-        {"4k3/8/7B/6p1/8/8/8/4K3 w - - 0 1", -50, -50},         // h6 and g5
-        {"4k3/8/8/8/8/3N4/3P4/2B1K3 w - - 0 1", -50, 0},        // d2 blocked, bishop c1
-        {"4k3/8/8/8/8/8/3P4/2B1K3 w - - 0 1", 0, 0},            // d3 empty: no pattern
-        {"4k3/8/8/8/8/4N3/4P3/4KB2 w - - 0 1", -50, 0},         // e2 blocked, bishop f1
-        {"4k3/8/8/8/8/8/8/R1K5 w - - 0 1", -50, 0},             // king c1, rook a1
-        {"4k3/8/8/8/8/8/R7/1K6 w - - 0 1", -50, 0},             // king b1, rook a2
-        {"4k3/8/8/8/8/8/8/5KR1 w - - 0 1", -50, 0},             // king f1, rook g1
-        {"4k3/8/8/8/8/8/7R/6K1 w - - 0 1", -50, 0},             // king g1, rook h2
-        {"4k3/8/8/8/8/1P6/b7/4K3 w - - 0 1", 100, 100},         // Black's bishop a2 and b3
-        {"4k3/8/8/8/8/6P1/7b/4K3 w - - 0 1", 100, 100},         // Black's bishop h2 and g3
-        {"4k3/8/8/8/6P1/7b/8/4K3 w - - 0 1", 50, 50},           // Black's bishop h3 and g4
-        {"2b1k3/3p4/3n4/8/8/8/8/4K3 w - - 0 1", 50, 0},         // d7 blocked, bishop c8
-        {"r1k5/8/8/8/8/8/8/4K3 w - - 0 1", 50, 0},              // king c8, rook a8
-        {"4k3/B7/1p6/8/8/8/8/R1K5 w - - 0 1", -150, -100},      // two White patterns add up
+        {"4k3/B7/1p6/8/8/8/8/4K3 w - - 0 1", -100, -100},      // bishop a7 cut off by b6
+        {"1B2k3/2p5/8/8/8/8/8/4K3 w - - 0 1", -100, -100},     // bishop b8 and c7
+        {"1B2k3/B1p5/1p6/8/8/8/8/4K3 w - - 0 1", -100, -100},  // both pairs count once
+        {"4k3/7B/6p1/8/8/8/8/4K3 w - - 0 1", -100, -100},      // h7 and g6
+        {"4k1B1/5p2/8/8/8/8/8/4K3 w - - 0 1", -100, -100},     // g8 and f7
+        {"4k3/8/B7/1p6/8/8/8/4K3 w - - 0 1", -50, -50},        // a6 and b5
+        {"4k3/8/7B/6p1/8/8/8/4K3 w - - 0 1", -50, -50},        // h6 and g5
+        {"4k3/8/8/8/8/3N4/3P4/2B1K3 w - - 0 1", -50, 0},       // d2 blocked, bishop c1
+        {"4k3/8/8/8/8/8/3P4/2B1K3 w - - 0 1", 0, 0},           // d3 empty: no pattern
+        {"4k3/8/8/8/8/4N3/4P3/4KB2 w - - 0 1", -50, 0},        // e2 blocked, bishop f1
+        {"4k3/8/8/8/8/8/8/R1K5 w - - 0 1", -50, 0},            // king c1, rook a1
+        {"4k3/8/8/8/8/8/R7/1K6 w - - 0 1", -50, 0},            // king b1, rook a2
+        {"4k3/8/8/8/8/8/8/5KR1 w - - 0 1", -50, 0},            // king f1, rook g1
+        {"4k3/8/8/8/8/8/7R/6K1 w - - 0 1", -50, 0},            // king g1, rook h2
+        {"4k3/8/8/8/8/1P6/b7/4K3 w - - 0 1", 100, 100},        // Black's bishop a2 and b3
+        {"4k3/8/8/8/8/6P1/7b/4K3 w - - 0 1", 100, 100},        // Black's bishop h2 and g3
+        {"4k3/8/8/8/6P1/7b/8/4K3 w - - 0 1", 50, 50},          // Black's bishop h3 and g4
+        {"2b1k3/3p4/3n4/8/8/8/8/4K3 w - - 0 1", 50, 0},        // d7 blocked, bishop c8
+        {"r1k5/8/8/8/8/8/8/4K3 w - - 0 1", 50, 0},             // king c8, rook a8
+        {"4k3/B7/1p6/8/8/8/8/R1K5 w - - 0 1", -150, -100},     // two White patterns add up
     };
     for (const auto& c : cases) {
         eval_breakdown_t out;

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "board/fen.h"
 #include "board/colour.h"
+#include "board/fen.h"
 #include "interface/go.h"
 #include "interface/option.h"
 #include "interface/util.h"
@@ -26,11 +26,11 @@ constexpr double Off = -1.0;  // the limit is not on
 struct limits_case_t {
     const char* line;
     int side;
-    const char* ponder;       // option "Ponder"
-    const char* search_time;  // option "Search Time"
-    const char* search_depth; // option "Search Depth"
-    double soft, hard;        // seconds; Off when there is no time limit
-    int depth_cap;            // -1 when there is no depth cap
+    const char* ponder;        // option "Ponder"
+    const char* search_time;   // option "Search Time"
+    const char* search_depth;  // option "Search Depth"
+    double soft, hard;         // seconds; Off when there is no time limit
+    int depth_cap;             // -1 when there is no depth cap
     bool until_stop;
 };
 
@@ -45,8 +45,8 @@ void run_limits(const limits_case_t& c) {
     go_parse(c.line, &request);
     go_limits(&request, c.side);
 
-    const std::string what = std::string(c.line) + (c.side == White ? " (White)" : " (Black)") + " Ponder " +
-                             c.ponder + " Search Time " + c.search_time + " Search Depth " + c.search_depth;
+    const std::string what = std::string(c.line) + (c.side == White ? " (White)" : " (Black)") + " Ponder " + c.ponder +
+                             " Search Time " + c.search_time + " Search Depth " + c.search_depth;
     EXPECT_EQ(SearchInput.time_cap_on, c.soft != Off) << what;
     if (c.soft != Off) {
         EXPECT_NEAR(SearchInput.soft_time, c.soft, 1e-9) << what;
@@ -81,10 +81,8 @@ TEST(GoLimits, Clock) {
         // 8.5 s kept, 8.5 + 29 * 5 = 153.5 s over 30 moves; half of it exceeds the clock.
         {"go wtime 10000 winc 5000", White, "false", "0", "0", 153.5 / 30.0, 8.5, -1, false},
         // Black reads its own clock.
-        {"go wtime 1000 btime 60000 winc 9000 binc 1000 movestogo 10", Black, "false", "0", "0", 6.5, 32.5, -1,
-         false},
-        {"go wtime 60000 btime 1000 winc 1000 binc 9000 movestogo 10", White, "false", "0", "0", 6.5, 32.5, -1,
-         false},
+        {"go wtime 1000 btime 60000 winc 9000 binc 1000 movestogo 10", Black, "false", "0", "0", 6.5, 32.5, -1, false},
+        {"go wtime 60000 btime 1000 winc 1000 binc 9000 movestogo 10", White, "false", "0", "0", 6.5, 32.5, -1, false},
         // A clock that has run out (negative) leaves nothing to spend: answer at once.
         {"go wtime -500", White, "false", "0", "0", 0.0, 0.0, -1, false},
         {"go movetime -200", White, "false", "0", "0", 0.0, 0.0, -1, false},

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <regex.h>
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <regex.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -116,7 +116,7 @@ bool sequence_mates(const position_t& position, const std::vector<std::string>& 
 
 // A line format: a POSIX extended regular expression that must match the whole line.
 class line_format_t {
-  public:
+public:
     explicit line_format_t(const std::string& pattern) {
         ok_ = regcomp(&regex_, ("^" + pattern + "$").c_str(), REG_EXTENDED) == 0;
     }
@@ -141,7 +141,7 @@ class line_format_t {
         return true;
     }
 
-  private:
+private:
     regex_t regex_;
     bool ok_ = false;
 };
@@ -150,7 +150,8 @@ class line_format_t {
 #define NUMBER "(0|[1-9][0-9]*)"
 
 const line_format_t DepthStartLine("info depth " NUMBER);
-const line_format_t DepthEndLine("info depth " NUMBER " seldepth " NUMBER " time " NUMBER " nodes " NUMBER " nps " NUMBER);
+const line_format_t DepthEndLine("info depth " NUMBER " seldepth " NUMBER " time " NUMBER " nodes " NUMBER
+                                 " nps " NUMBER);
 // Groups: 1 multipv, 2 depth, 3 seldepth, 4 cp|mate, 5 score, 6 bound, 7 time, 8 nodes, 9 pv.
 const line_format_t BestLineLine("info multipv " NUMBER " depth " NUMBER " seldepth " NUMBER
                                  " score (cp|mate) (-?[1-9][0-9]*|0)( lowerbound| upperbound)? time " NUMBER
@@ -160,7 +161,8 @@ const line_format_t StatusLine("info time " NUMBER " nodes " NUMBER " nps " NUMB
 const line_format_t HashFullLine("info hashfull " NUMBER);
 const line_format_t BestMoveLine("bestmove (0000|" MOVE_TEXT ")( ponder (" MOVE_TEXT "))?");
 // The book's answer: a single line of depth 1 with the book move.
-const line_format_t BookLine("info multipv 1 depth 1 seldepth 0 score cp 1 time " NUMBER " nodes " NUMBER " pv (" MOVE_TEXT ")");
+const line_format_t BookLine("info multipv 1 depth 1 seldepth 0 score cp 1 time " NUMBER " nodes " NUMBER
+                             " pv (" MOVE_TEXT ")");
 
 bool is_bestmove(const std::string& line) { return line.rfind("bestmove", 0) == 0; }
 
@@ -197,8 +199,8 @@ struct report_t {
 // The lines end with the best move; "readyok" may be among them when the test asked.
 // With several threads a helper may report a best line of a depth the main thread has
 // not begun yet.
-report_t check_report(const position_t& position, const std::vector<std::string>& out,
-                      bool allow_readyok = false, bool several_threads = false) {
+report_t check_report(const position_t& position, const std::vector<std::string>& out, bool allow_readyok = false,
+                      bool several_threads = false) {
     report_t report;
     const int legal = legal_count(position);
     std::vector<best_line_t> since_last_iteration;
@@ -316,7 +318,7 @@ std::vector<std::string> book_moves(const position_t& position) {
 
 // An engine started and past its start-up lines (banner and the bitbase notice).
 class GoProtocol : public testing::Test {
-  protected:
+protected:
     engine_process_t engine;
     std::vector<std::string> out;  // lines since the last "go"
     double go_sent = 0.0;
@@ -400,10 +402,10 @@ const position_t StartPosition{};
 TEST_F(GoProtocol, ReportLinesHaveTheirFormatsAndNameOnlyLegalMoves) {
     const position_t positions[] = {
         StartPosition,
-        {Kiwipete, {}},                                                              // castling both ways
-        {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", {}},      // en passant e5f6
-        {"8/P6k/8/8/8/8/1p4K1/8 w - - 0 1", {}},                                    // both sides promote
-        {"", {"e2e4", "e7e5", "g1f3"}},                                              // Black to move
+        {Kiwipete, {}},                                                         // castling both ways
+        {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", {}},  // en passant e5f6
+        {"8/P6k/8/8/8/8/1p4K1/8 w - - 0 1", {}},                                // both sides promote
+        {"", {"e2e4", "e7e5", "g1f3"}},                                         // Black to move
     };
     for (const position_t& position : positions) {
         SCOPED_TRACE(position.command());
@@ -428,9 +430,8 @@ TEST_F(GoProtocol, DepthAndMateLimitsEndAfterTheirIteration) {
         const char* go;
         int last_depth;
     } cases[] = {
-        {"go depth 1", 1}, {"go depth 4", 4}, {"go depth 7", 7},
-        {"go mate 1", 1},  {"go mate 2", 3},  {"go mate 3", 5},
-        {"go depth 3 mate 4", 3},  // the depth wins over the mate limit
+        {"go depth 1", 1}, {"go depth 4", 4}, {"go depth 7", 7},        {"go mate 1", 1},
+        {"go mate 2", 3},  {"go mate 3", 5},  {"go depth 3 mate 4", 3},  // the depth wins over the mate limit
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.go);
@@ -502,8 +503,8 @@ TEST_F(GoProtocol, OddGoLinesAreAnsweredWithALegalBestMove) {
         {"go   depth    3   ", 3},
         {"go depth abc", 1},  // no number reads as depth 0: the first iteration still runs
         {"go depth -3 movetime 200", 0},
-        {"go wtime abc btime abc", 1},  // an empty clock
-        {"go wtime -500 btime -500", 1},  // a clock that has run out: answer at once
+        {"go wtime abc btime abc", 1},            // an empty clock
+        {"go wtime -500 btime -500", 1},          // a clock that has run out: answer at once
         {"go wtime -500 btime -500 depth 3", 1},  // the empty clock ends it before the depth
         {"go nodes 1000 depth 3", 3},
         {"go depth 3 nodes 99999999999999999999999", 3},
@@ -571,9 +572,8 @@ TEST_F(GoProtocol, SearchmovesIsIgnoredAndEveryMoveIsSearched) {
 // standard error and exit status 1, and nothing after it is read.
 TEST_F(GoProtocol, MissingArgumentAtTheEndOfTheLineIsFatal) {
     const char* lines[] = {
-        "go depth",     "go depth ",      "go wtime 1000 btime", "go winc",  "go binc",
-        "go movestogo", "go movetime",    "go mate",             "go nodes", "go infinite wtime",
-        "go btime",     "go ponder\twinc",
+        "go depth", "go depth ", "go wtime 1000 btime", "go winc",  "go binc",         "go movestogo", "go movetime",
+        "go mate",  "go nodes",  "go infinite wtime",   "go btime", "go ponder\twinc",
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);
@@ -603,7 +603,12 @@ TEST_F(GoProtocol, BareGoIsIgnoredAndGoWithABlankSearchesUntilStop) {
 // Searches without an end of their own ("infinite", "ponder", no limit at all, or only
 // ignored limits) run until "stop", which brings exactly one best move.
 TEST_F(GoProtocol, UnlimitedSearchesEndOnlyOnStopWithOneBestMove) {
-    const char* lines[] = {"go infinite", "go ponder", "go ", "go nodes 1000", "go searchmoves e2e4", "go infinite depth 2",
+    const char* lines[] = {"go infinite",
+                           "go ponder",
+                           "go ",
+                           "go nodes 1000",
+                           "go searchmoves e2e4",
+                           "go infinite depth 2",
                            "go infinite movetime 100"};
     for (const char* line : lines) {
         SCOPED_TRACE(line);
@@ -694,9 +699,9 @@ TEST_F(GoProtocol, StopAndPonderhitWithNoSearchWriteNothing) {
 TEST_F(GoProtocol, PonderhitLetsThePonderSearchFinishUnderItsLimits) {
     const struct {
         const char* go;
-        double hit_after;    // seconds from "go" to "ponderhit"
-        double not_before;   // no bestmove before this many seconds from "go"
-        double by;           // bestmove by this many seconds from "go"
+        double hit_after;   // seconds from "go" to "ponderhit"
+        double not_before;  // no bestmove before this many seconds from "go"
+        double by;          // bestmove by this many seconds from "go"
     } cases[] = {
         {"go ponder wtime 1000 btime 1000", 0.4, 0.4, 1.5},  // the limit is long past: at once
         {"go ponder depth 3", 0.4, 0.4, 1.5},
@@ -938,8 +943,8 @@ TEST_F(GoProtocol, OutOfRangeMultiPVIsHeldToOneToTen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         send(std::string("setoption name MultiPV value ") + c.value);
-        EXPECT_EQ(option_line("MultiPV"), std::string("option name MultiPV type spin default ") + c.value +
-                                              " min 1 max 10");
+        EXPECT_EQ(option_line("MultiPV"),
+                  std::string("option name MultiPV type spin default ") + c.value + " min 1 max 10");
         send("ucinewgame");
         report_t report = search(StartPosition, "go depth 3");
         EXPECT_EQ(report.max_multipv(), c.lines);

@@ -21,7 +21,7 @@ material_info_t info_of(const std::string& fen) {
 }
 
 class Material : public testing::Test {
-  protected:
+protected:
     void SetUp() override { eval_reset_options(); }
 };
 
@@ -95,8 +95,8 @@ TEST_F(Material, Flags) {
         // Bishop and pawn against king.
         {"4k3/8/8/8/8/8/3P4/3BK3 w - - 0 1", DrawRecogFlag, BishopPawnsOnlyFlag, 0},
         // Bishops with pawn counts 3 and 1 (difference 2): still a bishop ending.
-        {"3bk3/3p4/8/8/8/8/PPP5/3BK3 w - - 0 1", BishopEndingFlag,
-         BishopPawnsOnlyFlag | PawnsVsPieceFlag, BishopPawnsOnlyFlag | PawnsVsPieceFlag},
+        {"3bk3/3p4/8/8/8/8/PPP5/3BK3 w - - 0 1", BishopEndingFlag, BishopPawnsOnlyFlag | PawnsVsPieceFlag,
+         BishopPawnsOnlyFlag | PawnsVsPieceFlag},
         // Pawn counts 4 and 1: no bishop ending.
         {"3bk3/3p4/8/8/8/8/PPPP4/3BK3 w - - 0 1", 0, BishopPawnsOnlyFlag | PawnsVsPieceFlag,
          BishopPawnsOnlyFlag | PawnsVsPieceFlag},
@@ -122,22 +122,22 @@ TEST_F(Material, DrawScales) {
         int white;
         int black;
     } cases[] = {
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 2, 2},         // bare kings: weight 0 is not 1
-        {"4k3/8/8/8/8/8/8/3NK3 w - - 0 1", 0, 2},        // lone knight
-        {"4k3/8/8/8/8/8/8/2NNK3 w - - 0 1", 0, 2},       // two knights against a bare king
-        {"4k3/3p4/8/8/8/8/8/2NNK3 w - - 0 1", 1, 8},     // two knights against pawns
-        {"3nk3/8/8/8/8/8/8/2BBK3 w - - 0 1", 8, 0},      // bishop pair against knight
-        {"3bk3/8/8/8/8/8/8/3RK3 w - - 0 1", 2, 0},       // rook against bishop
-        {"3rk3/8/8/8/8/8/8/3QK3 w - - 0 1", 16, 2},      // queen against rook
-        {"3qk3/8/8/8/8/8/8/3QK3 w - - 0 1", 0, 0},       // queen against queen
-        {"3rk3/8/8/8/8/8/8/3RK3 w - - 0 1", 0, 0},       // rook against rook
-        {"3nk3/8/8/8/8/8/3P4/3BK3 w - - 0 1", 4, 0},     // one pawn, a minor, against a minor
-        {"2bnk3/8/8/8/8/8/3P4/3RK3 w - - 0 1", 8, 2},    // rook and pawn against two minors
-        {"3rk3/8/8/8/8/8/3P4/3RK3 w - - 0 1", 16, 2},    // rook and pawn against rook
-        {"2brk3/8/8/8/8/8/3P4/3RK3 w - - 0 1", 8, 2},     // rook and pawn against rook and bishop
-        {"3rk3/8/8/8/8/8/3P4/2NNK3 w - - 0 1", 4, 2},    // two knights and pawn against a rook
-        {"3rk3/8/8/8/8/8/3P4/2RRK3 w - - 0 1", 16, 2},   // rooks and pawn against a rook
-        {"4k3/8/8/8/8/8/2PP4/4K3 w - - 0 1", 16, 2},     // two pawns
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 2, 2},        // bare kings: weight 0 is not 1
+        {"4k3/8/8/8/8/8/8/3NK3 w - - 0 1", 0, 2},       // lone knight
+        {"4k3/8/8/8/8/8/8/2NNK3 w - - 0 1", 0, 2},      // two knights against a bare king
+        {"4k3/3p4/8/8/8/8/8/2NNK3 w - - 0 1", 1, 8},    // two knights against pawns
+        {"3nk3/8/8/8/8/8/8/2BBK3 w - - 0 1", 8, 0},     // bishop pair against knight
+        {"3bk3/8/8/8/8/8/8/3RK3 w - - 0 1", 2, 0},      // rook against bishop
+        {"3rk3/8/8/8/8/8/8/3QK3 w - - 0 1", 16, 2},     // queen against rook
+        {"3qk3/8/8/8/8/8/8/3QK3 w - - 0 1", 0, 0},      // queen against queen
+        {"3rk3/8/8/8/8/8/8/3RK3 w - - 0 1", 0, 0},      // rook against rook
+        {"3nk3/8/8/8/8/8/3P4/3BK3 w - - 0 1", 4, 0},    // one pawn, a minor, against a minor
+        {"2bnk3/8/8/8/8/8/3P4/3RK3 w - - 0 1", 8, 2},   // rook and pawn against two minors
+        {"3rk3/8/8/8/8/8/3P4/3RK3 w - - 0 1", 16, 2},   // rook and pawn against rook
+        {"2brk3/8/8/8/8/8/3P4/3RK3 w - - 0 1", 8, 2},   // rook and pawn against rook and bishop
+        {"3rk3/8/8/8/8/8/3P4/2NNK3 w - - 0 1", 4, 2},   // two knights and pawn against a rook
+        {"3rk3/8/8/8/8/8/3P4/2RRK3 w - - 0 1", 16, 2},  // rooks and pawn against a rook
+        {"4k3/8/8/8/8/8/2PP4/4K3 w - - 0 1", 16, 2},    // two pawns
     };
     for (const auto& c : cases) {
         const material_info_t info = info_of(c.fen);
@@ -153,9 +153,9 @@ TEST_F(Material, Phase) {
     } cases[] = {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0},
         {"4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1", 256},
-        {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 213},   // 20 units: (20 * 256 + 12) / 24
-        {"4k3/8/8/8/8/8/8/2RRK3 w - - 0 1", 213},  // two rooks weigh as much as a queen
-        {"4k3/8/8/8/8/8/8/2BNK3 w - - 0 1", 235},  // 22 units: 5644 / 24
+        {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 213},     // 20 units: (20 * 256 + 12) / 24
+        {"4k3/8/8/8/8/8/8/2RRK3 w - - 0 1", 213},    // two rooks weigh as much as a queen
+        {"4k3/8/8/8/8/8/8/2BNK3 w - - 0 1", 235},    // 22 units: 5644 / 24
         {"qqqqk3/8/8/8/8/8/8/QQQQK3 w - - 0 1", 0},  // negative units clamp to 0
     };
     for (const auto& c : cases) EXPECT_EQ(info_of(c.fen).phase, c.phase) << c.fen;

@@ -95,9 +95,9 @@ TEST_F(MoveCheck, MoveIsCheckExamples) {
     load("8/6k1/8/8/3P4/8/1B6/K7 w - - 0 1");
     EXPECT_TRUE(move_is_check(move_make(D4, D5), &board));  // discovered by the bishop
     load("8/6k1/8/8/8/8/8/K1B5 w - - 0 1");
-    EXPECT_TRUE(move_is_check(move_make(C1, H6), &board));   // direct, from next to the king
+    EXPECT_TRUE(move_is_check(move_make(C1, H6), &board));  // direct, from next to the king
     EXPECT_FALSE(move_is_check(move_make(C1, D2), &board));
-    EXPECT_TRUE(move_is_check(move_make(C1, E5), &board));   // along the long diagonal
+    EXPECT_TRUE(move_is_check(move_make(C1, E5), &board));  // along the long diagonal
     load("4k3/2P5/8/8/8/8/8/K7 w - - 0 1");
     EXPECT_TRUE(move_is_check(move_make_flags(C7, C8, MovePromoteQueen), &board));
     EXPECT_FALSE(move_is_check(move_make_flags(C7, C8, MovePromoteKnight), &board));

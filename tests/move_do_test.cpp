@@ -108,7 +108,11 @@ TEST_F(MoveDo, EnPassantGivingDoubleCheck) {
 }
 
 TEST_F(MoveDo, CastlingRights) {
-    struct { const char* fen; const char* move; int flags; } cases[] = {
+    struct {
+        const char* fen;
+        const char* move;
+        int flags;
+    } cases[] = {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1e2", CastleBlackKing | CastleBlackQueen},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1h8", CastleWhiteQueen | CastleBlackQueen},  // captures on h8
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1a2", CastleWhiteKing | CastleBlackKing | CastleBlackQueen},
@@ -205,13 +209,13 @@ TEST_F(MoveDo, CopiedBoardSeesTheSameHistory) {
 }
 
 TEST_F(MoveDo, KeyStackReserveIsClamped) {
-    struct { const char* fen; int reserved; } cases[] = {
-        {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", 0},
-        {"4k3/8/8/8/8/8/8/4K2R w - - 37 1", 37},
-        {"4k3/8/8/8/8/8/8/4K2R w - - 99 1", 99},
-        {"4k3/8/8/8/8/8/8/4K2R w - - 100 1", 100},
-        {"4k3/8/8/8/8/8/8/4K2R w - - 5000 1", 100},
-        {"4k3/8/8/8/8/8/8/4K2R w - - 2147483647 1", 100},
+    struct {
+        const char* fen;
+        int reserved;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", 0},      {"4k3/8/8/8/8/8/8/4K2R w - - 37 1", 37},
+        {"4k3/8/8/8/8/8/8/4K2R w - - 99 1", 99},    {"4k3/8/8/8/8/8/8/4K2R w - - 100 1", 100},
+        {"4k3/8/8/8/8/8/8/4K2R w - - 5000 1", 100}, {"4k3/8/8/8/8/8/8/4K2R w - - 2147483647 1", 100},
     };
     for (auto c : cases) {
         load(c.fen);

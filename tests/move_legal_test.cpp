@@ -108,7 +108,10 @@ TEST_F(MoveLegal, LegalMovesMatchPlayAndTest) {
 }
 
 TEST_F(MoveLegal, MateAndStalemate) {
-    struct { const char* fen; bool mate, stalemate; } cases[] = {
+    struct {
+        const char* fen;
+        bool mate, stalemate;
+    } cases[] = {
         {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", true, false},  // fool's mate
         {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false, true},
         {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", true, false},
@@ -141,11 +144,13 @@ TEST_F(MoveLegal, Repetition) {
 }
 
 TEST_F(MoveLegal, FiftyMoveRule) {
-    struct { const char* fen; bool drawn; } cases[] = {
+    struct {
+        const char* fen;
+        bool drawn;
+    } cases[] = {
         {"7k/6Q1/6K1/8/8/8/8/8 b - - 100 1", false},  // mated on the hundredth ply: no draw
-        {"7k/6Q1/6K1/8/8/8/8/8 b - - 101 1", true},
-        {"7k/8/6K1/8/8/8/8/6Q1 b - - 100 1", true},   // not in check
-        {"7k/8/6KQ/8/8/8/8/8 b - - 100 1", true},     // in check with an evasion
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 101 1", true},  {"7k/8/6K1/8/8/8/8/6Q1 b - - 100 1", true},  // not in check
+        {"7k/8/6KQ/8/8/8/8/8 b - - 100 1", true},  // in check with an evasion
         {"7k/8/6K1/8/8/8/8/6Q1 b - - 99 1", false},
     };
     for (auto c : cases) {

@@ -39,7 +39,8 @@ void add_pawn(moves_t& out, int from, int to) {
         out.push_back(move);
         return;
     }
-    for (int flags : {MovePromoteQueen, MovePromoteKnight, MovePromoteRook, MovePromoteBishop}) out.push_back(move | flags);
+    for (int flags : {MovePromoteQueen, MovePromoteKnight, MovePromoteRook, MovePromoteBishop})
+        out.push_back(move | flags);
 }
 
 void add_castles(moves_t& out, const board_t* b) {
@@ -130,7 +131,8 @@ moves_t ref_evasions(const board_t* b, const attack_t* a, bool legal) {
     if (a->checker_count == 2) return out;
     int c = a->checker_square[0];
     for (int side : {+1, -1}) {
-        if (b->squares[c - inc + side] == pawn && !pinned_for(b, c - inc + side, legal)) add_pawn(out, c - inc + side, c);
+        if (b->squares[c - inc + side] == pawn && !pinned_for(b, c - inc + side, legal))
+            add_pawn(out, c - inc + side, c);
     }
     int ep = b->en_passant_square;
     bool uncovers = false;  // taking the checking pawn opens a diagonal onto the king
@@ -143,7 +145,8 @@ moves_t ref_evasions(const board_t* b, const attack_t* a, bool legal) {
     if (ep != NoSquare && c == (ep ^ 16) && !uncovers) {
         for (int side : {+1, -1}) {
             int from = ep - inc + side;
-            if (b->squares[from] == pawn && !pinned_for(b, from, legal)) out.push_back(move_make_flags(from, ep, MoveEnPassant));
+            if (b->squares[from] == pawn && !pinned_for(b, from, legal))
+                out.push_back(move_make_flags(from, ep, MoveEnPassant));
         }
     }
     ref_pieces_to(out, b, c, legal);
@@ -187,7 +190,8 @@ moves_t ref_quiet_checks(board_t* b) {
         } else {
             for (const int* d = PieceInc[piece]; *d != 0; d++) {
                 for (int to = s + *d; empty(b, to); to += *d) {
-                    if (piece_is_slider(piece) || DeltaIncLine[ok - to + DeltaOffset] != line) out.push_back(move_make(s, to));
+                    if (piece_is_slider(piece) || DeltaIncLine[ok - to + DeltaOffset] != line)
+                        out.push_back(move_make(s, to));
                     if (!piece_is_slider(piece)) break;
                 }
             }
@@ -200,7 +204,8 @@ moves_t ref_quiet_checks(board_t* b) {
         if (candidate) continue;
         for (const int* d = PieceInc[piece]; *d != 0; d++) {
             for (int t = f + *d; empty(b, t); t += *d) {
-                if ((piece & DeltaMask[ok - t + DeltaOffset]) != 0 && (piece_is_knight(piece) || line_is_empty(b, t, ok))) {
+                if ((piece & DeltaMask[ok - t + DeltaOffset]) != 0 &&
+                    (piece_is_knight(piece) || line_is_empty(b, t, ok))) {
                     out.push_back(move_make(f, t));
                 }
                 if (!piece_is_slider(piece)) break;
@@ -211,7 +216,8 @@ moves_t ref_quiet_checks(board_t* b) {
         int t = ok - inc + side;
         if (b->squares[t - inc] == pawn && empty(b, t)) {
             out.push_back(move_make(t - inc, t));
-        } else if (b->squares[t - 2 * inc] == pawn && rel_rank(t - 2 * inc, me) == Rank2 && empty(b, t - inc) && empty(b, t)) {
+        } else if (b->squares[t - 2 * inc] == pawn && rel_rank(t - 2 * inc, me) == Rank2 && empty(b, t - inc) &&
+                   empty(b, t)) {
             out.push_back(move_make(t - 2 * inc, t));
         }
     }

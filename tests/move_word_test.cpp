@@ -78,12 +78,18 @@ TEST_F(MoveWord, Queries) {
 
     EXPECT_LT(move_order(move_make(A2, A3)), move_order(move_make(A2, A4)));
     EXPECT_LT(move_order(move_make(A2, H8)), move_order(move_make(B2, A1)));
-    EXPECT_LT(move_order(move_make_flags(A7, A8, MovePromoteKnight)), move_order(move_make_flags(A7, A8, MovePromoteBishop)));
-    EXPECT_LT(move_order(move_make_flags(A7, A8, MovePromoteRook)), move_order(move_make_flags(A7, A8, MovePromoteQueen)));
+    EXPECT_LT(move_order(move_make_flags(A7, A8, MovePromoteKnight)),
+              move_order(move_make_flags(A7, A8, MovePromoteBishop)));
+    EXPECT_LT(move_order(move_make_flags(A7, A8, MovePromoteRook)),
+              move_order(move_make_flags(A7, A8, MovePromoteQueen)));
     EXPECT_EQ(move_order(move_make_flags(H8, H8, MovePromoteQueen)), 16383);
 
     load("r3k3/1P6/8/3pP3/8/8/8/4K3 w - d6 0 1");
-    struct { int move; bool capture, tactical; int captured; } cases[] = {
+    struct {
+        int move;
+        bool capture, tactical;
+        int captured;
+    } cases[] = {
         {move_make_flags(E5, D6, MoveEnPassant), true, true, BlackPawn},
         {move_make_flags(B7, A8, MovePromoteQueen), true, true, BlackRook},
         {move_make_flags(B7, B8, MovePromoteKnight), false, true, Empty},
@@ -133,11 +139,17 @@ TEST_F(MoveWord, ListSortIsStableAndDescending) {
 TEST_F(MoveWord, ListNoteGivesTheCanonicalOrder) {
     int promote_q = move_make_flags(A7, A8, MovePromoteQueen), promote_n = move_make_flags(A7, A8, MovePromoteKnight);
     int promote_b = move_make_flags(A7, A8, MovePromoteBishop), promote_r = move_make_flags(A7, A8, MovePromoteRook);
-    list_t list = make_list({{move_make(E2, E4), 0}, {promote_q, 0}, {move_make(B1, C3), 0}, {promote_n, 0},
-                             {move_make(B1, A3), 0}, {promote_r, 0}, {promote_b, 0}});
+    list_t list = make_list({{move_make(E2, E4), 0},
+                             {promote_q, 0},
+                             {move_make(B1, C3), 0},
+                             {promote_n, 0},
+                             {move_make(B1, A3), 0},
+                             {promote_r, 0},
+                             {promote_b, 0}});
     list_note(&list);
     list_sort(&list);
-    const int expected[] = {move_make(B1, A3), move_make(B1, C3), move_make(E2, E4), promote_n, promote_b, promote_r, promote_q};
+    const int expected[] = {move_make(B1, A3), move_make(B1, C3), move_make(E2, E4), promote_n,
+                            promote_b,         promote_r,         promote_q};
     for (int i = 0; i < 7; i++) EXPECT_EQ(list.moves[i], expected[i]) << i;
 }
 

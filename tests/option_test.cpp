@@ -6,7 +6,7 @@
 #include "interface/util.h"
 
 class Options : public testing::Test {
-  protected:
+protected:
     void SetUp() override { option_init(); }
 };
 
@@ -21,10 +21,12 @@ TEST_F(Options, DefaultsAreReadBack) {
 }
 
 TEST_F(Options, BoolAcceptsThreeWordsInAnyCase) {
-    struct { const char* text; bool value; } cases[] = {
-        {"true", true}, {"TRUE", true}, {"yes", true}, {"YeS", true}, {"1", true},
-        {"false", false}, {"no", false}, {"0", false}, {"on", false}, {"", false},
-        {"true ", false}, {"11", false},
+    struct {
+        const char* text;
+        bool value;
+    } cases[] = {
+        {"true", true}, {"TRUE", true}, {"yes", true}, {"YeS", true}, {"1", true},      {"false", false},
+        {"no", false},  {"0", false},   {"on", false}, {"", false},   {"true ", false}, {"11", false},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(option_set("Ponder", c.text));
@@ -33,9 +35,20 @@ TEST_F(Options, BoolAcceptsThreeWordsInAnyCase) {
 }
 
 TEST_F(Options, IntReadsTheLeadingNumber) {
-    struct { const char* text; int value; } cases[] = {
-        {"32", 32},  {"12abc", 12}, {"abc", 0},   {"", 0},   {"  64", 64}, {"-5", -5},
-        {"+8", 8},   {"3.9", 3},    {"99999999999999", 2147483647}, {"-99999999999999", -2147483647 - 1},
+    struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"32", 32},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"  64", 64},
+        {"-5", -5},
+        {"+8", 8},
+        {"3.9", 3},
+        {"99999999999999", 2147483647},
+        {"-99999999999999", -2147483647 - 1},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(option_set("Hash", c.text));
@@ -74,12 +87,22 @@ TEST_F(Options, InitRestoresDefaults) {
 }
 
 TEST_F(Options, WeightsAndMarginsAreHeldToTheDeclaredRange) {
-    struct { const char* name; const char* text; int in_range; int weight; } cases[] = {
-        {"Material", "100", 100, 256},          {"Material", "0", 0, 0},
-        {"Material", "400", 400, 1024},         {"Material", "33", 33, 84},  // (33*256+50)/100 = 84
-        {"Material", "50", 50, 128},            {"Material", "500", 400, 1024},
-        {"Material", "2147483648", 400, 1024},  {"Material", "-5", 0, 0},
-        {"Material", "abc", 0, 0},              {"Varn Lazy Eval Margin", "99999999999", 900, 2304},
+    struct {
+        const char* name;
+        const char* text;
+        int in_range;
+        int weight;
+    } cases[] = {
+        {"Material", "100", 100, 256},
+        {"Material", "0", 0, 0},
+        {"Material", "400", 400, 1024},
+        {"Material", "33", 33, 84},  // (33*256+50)/100 = 84
+        {"Material", "50", 50, 128},
+        {"Material", "500", 400, 1024},
+        {"Material", "2147483648", 400, 1024},
+        {"Material", "-5", 0, 0},
+        {"Material", "abc", 0, 0},
+        {"Varn Lazy Eval Margin", "99999999999", 900, 2304},
         {"Varn King Safety Margin", "10", 500, 1280},
     };
     for (const auto& c : cases) {

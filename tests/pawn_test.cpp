@@ -22,7 +22,7 @@ pawn_info_t info_of(const std::string& fen) {
 int file_bit(int file) { return 1 << (file - FileA); }
 
 class Pawn : public testing::Test {
-  protected:
+protected:
     void SetUp() override { eval_reset_options(); }
 };
 
@@ -69,8 +69,7 @@ TEST_F(Pawn, Structures) {
         // (-10/-20); e4 passed.
         {"4k3/8/8/8/4P3/8/4P3/4K3 w - - 0 1", -40, -60, file_bit(FileE), 0, SecondRankPawnFlag, 0},
         // a2 and b3: the neighbour one rank ahead with nothing in the way: not backward.
-        {"4k3/8/8/8/8/1P6/P7/4K3 w - - 0 1", 0, 0, file_bit(FileA) | file_bit(FileB), 0, SecondRankPawnFlag,
-         0},
+        {"4k3/8/8/8/8/1P6/P7/4K3 w - - 0 1", 0, 0, file_bit(FileA) | file_bit(FileB), 0, SecondRankPawnFlag, 0},
         // d3 backward and open (-16/-10): c4 one rank ahead, but e5 guards d4. c4 passed.
         // e5 isolated and open (-20/-20).
         {"4k3/8/8/4p3/2P5/3P4/8/4K3 w - - 0 1", 4, 10, file_bit(FileC), 0, 0, 0},
@@ -79,8 +78,7 @@ TEST_F(Pawn, Structures) {
         // Without e5 the double step joins c4: not backward, and passed like c4; a7
         // isolated, open, passed.
         {"4k3/p7/8/8/2P5/8/3P4/4K3 w - - 0 1", 20, 20, file_bit(FileC) | file_bit(FileD), file_bit(FileA),
-         SecondRankPawnFlag,
-         SecondRankPawnFlag},
+         SecondRankPawnFlag, SecondRankPawnFlag},
         // d4 a candidate (+10/+20): c3 supports it against e6; c3 passed; e6 isolated (-20/-20).
         {"4k3/8/4p3/8/3P4/2P5/8/4K3 w - - 0 1", 30, 40, file_bit(FileC), 0, 0, 0},
     };
@@ -101,12 +99,11 @@ TEST_F(Pawn, SingleFileSquare) {
         int white;
         int black;
     } cases[] = {
-        {"4k3/8/8/8/8/8/6P1/4K3 w - - 0 1", G2, 0},
-        {"4k3/2p5/8/8/8/8/6P1/4K3 w - - 0 1", G2, C7},
-        {"4k3/8/8/8/6P1/8/6P1/4K3 w - - 0 1", G4, 0},    // the most advanced of the file
-        {"4k3/8/8/5p2/8/8/6P1/4K3 w - - 0 1", 0, 0},     // each has an enemy pawn ahead next door
-        {"4k3/8/8/8/6P1/5p2/8/4K3 w - - 0 1", G4, F3},   // each enemy pawn is behind the other
-        {"4k3/8/8/8/8/8/5PP1/4K3 w - - 0 1", 0, 0},      // two files
+        {"4k3/8/8/8/8/8/6P1/4K3 w - - 0 1", G2, 0},    {"4k3/2p5/8/8/8/8/6P1/4K3 w - - 0 1", G2, C7},
+        {"4k3/8/8/8/6P1/8/6P1/4K3 w - - 0 1", G4, 0},   // the most advanced of the file
+        {"4k3/8/8/5p2/8/8/6P1/4K3 w - - 0 1", 0, 0},    // each has an enemy pawn ahead next door
+        {"4k3/8/8/8/6P1/5p2/8/4K3 w - - 0 1", G4, F3},  // each enemy pawn is behind the other
+        {"4k3/8/8/8/8/8/5PP1/4K3 w - - 0 1", 0, 0},     // two files
     };
     for (const auto& c : cases) {
         const pawn_info_t info = info_of(c.fen);
@@ -123,10 +120,8 @@ TEST_F(Pawn, WeightFollowsTheOption) {
         int opening;
         int endgame;
     } cases[] = {
-        {"0", 0, 0, 0},
-        {"1", 3, 0, 0},  // -120 / 256 truncates toward zero, to 0 and not -1
-        {"50", 128, -20, -30},
-        {"400", 1024, -160, -240},
+        {"0", 0, 0, 0},         {"1", 3, 0, 0},  // -120 / 256 truncates toward zero, to 0 and not -1
+        {"50", 128, -20, -30},  {"400", 1024, -160, -240},
         {"100", 256, -40, -60},
     };
     for (const auto& c : cases) {

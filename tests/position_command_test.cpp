@@ -78,8 +78,8 @@ TEST_F(PositionCommand, SetsTheRootPosition) {
         {"position startpos moves ", StartFen, 0},
         {"position banana moves e2e4", AfterE4, 1},  // no "fen ": the start position
         {"position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", AfterE4, 0},
-        {"position fen 4k3/4P3/8/8/8/8/8/R3K2R w KQ - 7 30 moves e1g1 e8d7 e7e8q",
-         "4Q3/3k4/8/8/8/8/8/R4RK1 b - - 0 1", 7 + 3},
+        {"position fen 4k3/4P3/8/8/8/8/8/R3K2R w KQ - 7 30 moves e1g1 e8d7 e7e8q", "4Q3/3k4/8/8/8/8/8/R4RK1 b - - 0 1",
+         7 + 3},
         {"position fen r3k2r/8/8/8/8/8/8/R3K2R b kq - 0 1 moves e8c8", "2kr3r/8/8/8/8/8/8/R3K2R w - - 1 1", 1},
         {"position fen 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1 moves e5d6", "4k3/8/3P4/8/8/8/8/4K3 b - - 0 1", 1},
         // The FEN ends one character before "moves ".
@@ -115,21 +115,22 @@ TEST_F(PositionCommand, RepetitionOfGamePositionsIsSeen) {
 // before it stay played and the rest of the line is ignored.
 TEST_F(PositionCommand, BadMoveStopsTheList) {
     const position_case_t cases[] = {
-        {"position startpos moves e2e4 e7e9 d2d4", AfterE4, 1},     // not a square
-        {"position startpos moves e2e4 e2e4 d7d5", AfterE4, 1},     // no pawn there any more
-        {"position startpos moves e2e4 e8e7 d7d5", AfterE4, 1},     // a king move onto its own pawn
+        {"position startpos moves e2e4 e7e9 d2d4", AfterE4, 1},         // not a square
+        {"position startpos moves e2e4 e2e4 d7d5", AfterE4, 1},         // no pawn there any more
+        {"position startpos moves e2e4 e8e7 d7d5", AfterE4, 1},         // a king move onto its own pawn
         {"position startpos moves e2e4 e7e5 e1g1 b8c6", AfterE4E5, 2},  // castling through pieces
-        {"position startpos moves e2e4 E7E5", AfterE4, 1},          // upper case
-        {"position startpos moves e2e4 e7e5x", AfterE4, 1},         // a fifth character that is no piece
-        {"position startpos moves e2e4e7e5", StartFen, 0},          // "e2e4e" is not a move
-        {"position startpos moves e2e4 e7e", AfterE4, 1},           // three characters at the end
+        {"position startpos moves e2e4 E7E5", AfterE4, 1},              // upper case
+        {"position startpos moves e2e4 e7e5x", AfterE4, 1},             // a fifth character that is no piece
+        {"position startpos moves e2e4e7e5", StartFen, 0},              // "e2e4e" is not a move
+        {"position startpos moves e2e4 e7e", AfterE4, 1},               // three characters at the end
         {"position startpos moves e2e4 e", AfterE4, 1},
         {"position startpos moves e2", StartFen, 0},
-        {"position startpos moves a1a1", StartFen, 0},              // NoMove's own text
+        {"position startpos moves a1a1", StartFen, 0},  // NoMove's own text
         {"position fen 4k3/4P3/8/8/8/8/8/4K3 w - - 0 1 moves e7e8", "4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", 0},
         {"position fen 4k3/8/8/8/8/8/8/4K2R w - - 0 1 moves e1g1", "4k3/8/8/8/8/8/8/4K2R w - - 0 1", 0},
         {"position fen 4k3/8/8/8/8/8/8/4K2R w - - 0 1 moves e8e7", "4k3/8/8/8/8/8/8/4K2R w - - 0 1", 0},
-        {"position fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1 moves e2d3", "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", 0},  // pinned
+        {"position fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1 moves e2d3", "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1",
+         0},  // pinned
     };
     for (const position_case_t& c : cases) {
         run_position(c.line);

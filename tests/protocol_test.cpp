@@ -50,7 +50,7 @@ const std::vector<std::string> DefaultOptionLines = {
 // An engine started and past its start-up lines: the banner and the notice that the
 // bitbase library was not found at its built-in path.
 class Engine : public testing::Test {
-  protected:
+protected:
     engine_process_t engine;
 
     void SetUp() override {
@@ -107,7 +107,10 @@ TEST_F(Engine, IsreadyAnswersEveryTime) {
 }
 
 TEST_F(Engine, SetoptionShowsInTheListWithAnyCaseOfName) {
-    struct { std::string command; std::string listed; } cases[] = {
+    struct {
+        std::string command;
+        std::string listed;
+    } cases[] = {
         {"setoption name hash value 32", "option name Hash type spin default 32 min 4 max 1024"},
         {"setoption name Number of Threads value 40",
          "option name Number of Threads type spin default 40 min 1 max 16"},
@@ -125,8 +128,8 @@ TEST_F(Engine, SetoptionShowsInTheListWithAnyCaseOfName) {
 }
 
 TEST_F(Engine, SetoptionWithoutNameOrValueOrUnknownNameChangesNothing) {
-    send("setoption name Hash");            // no value
-    send("setoption value 64 name Hash");   // value before name
+    send("setoption name Hash");           // no value
+    send("setoption value 64 name Hash");  // value before name
     send("setoption name Hash Size value 64");
     send("setoption name Varn Exchange Bonus value 50");  // unlisted: stored, never listed
     EXPECT_TRUE(lines_before_readyok().empty());

@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/types.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <dirent.h>
 #include <string>
-#include <sys/types.h>
-#include <unistd.h>
 #include <vector>
 
 #include "clock.h"
@@ -107,8 +107,8 @@ process_result_t match(const std::string& engine1, const std::string& engine2, c
                        const std::vector<std::string>& extra) {
     std::string dir = temp_dir();
     std::string openings = write_file(dir, "openings.txt", "# test opening\n\n" + opening + "\n");
-    std::vector<std::string> args = {"--engine1", engine1, "--engine2", engine2, "--name1", "one",
-                                     "--name2", "two", "--openings", openings};
+    std::vector<std::string> args = {"--engine1", engine1,   "--engine2", engine2,      "--name1",
+                                     "one",       "--name2", "two",       "--openings", openings};
     args.insert(args.end(), extra.begin(), extra.end());
     return process_run(VARN_REFEREE_BINARY, args, "", 30.0);
 }
@@ -133,55 +133,125 @@ TEST(RefereeMatch, ResultsAndFaultsLandOnTheRightSide) {
         std::string record;              // engine 1's wins, draws and losses
         std::string faults1, faults2;    // the expected fault counts
     } cases[] = {
-        {"checkmate", fake("play", FoolsMate), fake("play", FoolsMate), "startpos", {"--games", "2", "--tc", "5+0"},
+        {"checkmate",
+         fake("play", FoolsMate),
+         fake("play", FoolsMate),
+         "startpos",
+         {"--games", "2", "--tc", "5+0"},
          {"game 1: one vs two: 0-1 {Black mates} 4 plies", "game 2: two vs one: 0-1 {Black mates} 4 plies"},
-         "1 wins, 0 draws, 1 losses", "illegal 0, crash 0, hang 0, time 0", "illegal 0, crash 0, hang 0, time 0"},
-        {"illegal move, then 0000", fake("play", "e2e4 e7e5 e1e3"), fake("play", "e2e4 e7e5 g1f3"), "e2e4 e7e5",
+         "1 wins, 0 draws, 1 losses",
+         "illegal 0, crash 0, hang 0, time 0",
+         "illegal 0, crash 0, hang 0, time 0"},
+        {"illegal move, then 0000",
+         fake("play", "e2e4 e7e5 e1e3"),
+         fake("play", "e2e4 e7e5 g1f3"),
+         "e2e4 e7e5",
          {"--games", "2", "--tc", "5+0"},
          {"game 1: one vs two: 0-1 {White makes an illegal move (e1e3)} 2 plies",
           "game 2: two vs one: 1-0 {Black makes an illegal move (0000)} 3 plies"},
-         "0 wins, 0 draws, 2 losses", "illegal 2, crash 0, hang 0, time 0", "illegal 0, crash 0, hang 0, time 0"},
-        {"crash after go", fake("play", "e2e4 e7e5 g1f3"), fake("crash"), "startpos", {"--games", "2", "--tc", "5+0"},
+         "0 wins, 0 draws, 2 losses",
+         "illegal 2, crash 0, hang 0, time 0",
+         "illegal 0, crash 0, hang 0, time 0"},
+        {"crash after go",
+         fake("play", "e2e4 e7e5 g1f3"),
+         fake("crash"),
+         "startpos",
+         {"--games", "2", "--tc", "5+0"},
          {"game 1: one vs two: 1-0 {Black crashed} 1 plies", "game 2: two vs one: 0-1 {White crashed} 0 plies"},
-         "2 wins, 0 draws, 0 losses", "illegal 0, crash 0, hang 0, time 0", "illegal 0, crash 2, hang 0, time 0"},
-        {"time loss", fake("slow", "e2e4 e7e5", "0.5"), fake("play", "e2e4 e7e5"), "startpos",
+         "2 wins, 0 draws, 0 losses",
+         "illegal 0, crash 0, hang 0, time 0",
+         "illegal 0, crash 2, hang 0, time 0"},
+        {"time loss",
+         fake("slow", "e2e4 e7e5", "0.5"),
+         fake("play", "e2e4 e7e5"),
+         "startpos",
          {"--games", "1", "--tc", "0.2+0", "--grace", "5"},
          {"game 1: one vs two: 0-1 {White loses on time} 0 plies"},
-         "0 wins, 0 draws, 1 losses", "illegal 0, crash 0, hang 0, time 1", "illegal 0, crash 0, hang 0, time 0"},
-        {"slow but in time", fake("slow", KnightShuffle, "0.05"), fake("play", KnightShuffle), "startpos",
+         "0 wins, 0 draws, 1 losses",
+         "illegal 0, crash 0, hang 0, time 1",
+         "illegal 0, crash 0, hang 0, time 0"},
+        {"slow but in time",
+         fake("slow", KnightShuffle, "0.05"),
+         fake("play", KnightShuffle),
+         "startpos",
          {"--games", "1", "--tc", "1+0.1"},
          {"game 1: one vs two: 1/2-1/2 {threefold repetition} 8 plies"},
-         "0 wins, 1 draws, 0 losses", "illegal 0, crash 0, hang 0, time 0", "illegal 0, crash 0, hang 0, time 0"},
-        {"no uciok", fake("play", "e2e4"), fake("silent"), "startpos", {"--games", "1", "--start-timeout", "0.3"},
+         "0 wins, 1 draws, 0 losses",
+         "illegal 0, crash 0, hang 0, time 0",
+         "illegal 0, crash 0, hang 0, time 0"},
+        {"no uciok",
+         fake("play", "e2e4"),
+         fake("silent"),
+         "startpos",
+         {"--games", "1", "--start-timeout", "0.3"},
          {"game 1: one vs two: 1-0 {Black did not answer at start-up} 0 plies"},
-         "1 wins, 0 draws, 0 losses", "illegal 0, crash 0, hang 0, time 0", "illegal 0, crash 0, hang 1, time 0"},
-        {"dead at start", fake("dead"), fake("play", "e2e4"), "startpos", {"--games", "1"},
+         "1 wins, 0 draws, 0 losses",
+         "illegal 0, crash 0, hang 0, time 0",
+         "illegal 0, crash 0, hang 1, time 0"},
+        {"dead at start",
+         fake("dead"),
+         fake("play", "e2e4"),
+         "startpos",
+         {"--games", "1"},
          {"game 1: one vs two: 0-1 {White crashed at start-up} 0 plies"},
-         "0 wins, 0 draws, 1 losses", "illegal 0, crash 1, hang 0, time 0", "illegal 0, crash 0, hang 0, time 0"},
-        {"threefold, not twofold", fake("play", KnightShuffle), fake("play", KnightShuffle), "startpos",
+         "0 wins, 0 draws, 1 losses",
+         "illegal 0, crash 1, hang 0, time 0",
+         "illegal 0, crash 0, hang 0, time 0"},
+        {"threefold, not twofold",
+         fake("play", KnightShuffle),
+         fake("play", KnightShuffle),
+         "startpos",
          {"--games", "1"},
          {"game 1: one vs two: 1/2-1/2 {threefold repetition} 8 plies"},
-         "0 wins, 1 draws, 0 losses", "illegal 0, crash 0, hang 0, time 0", "illegal 0, crash 0, hang 0, time 0"},
-        {"maximum length", fake("play", KnightShuffle), fake("play", KnightShuffle), "startpos",
+         "0 wins, 1 draws, 0 losses",
+         "illegal 0, crash 0, hang 0, time 0",
+         "illegal 0, crash 0, hang 0, time 0"},
+        {"maximum length",
+         fake("play", KnightShuffle),
+         fake("play", KnightShuffle),
+         "startpos",
          {"--games", "1", "--max-plies", "6"},
          {"game 1: one vs two: 1/2-1/2 {maximum game length} 6 plies"},
-         "0 wins, 1 draws, 0 losses", "illegal 0, crash 0, hang 0, time 0", "illegal 0, crash 0, hang 0, time 0"},
-        {"insufficient material", fake("play", "e1d2"), fake("play", "e1d2"), "4k3/8/8/8/8/8/3q4/4K3 w - - 0 1",
+         "0 wins, 1 draws, 0 losses",
+         "illegal 0, crash 0, hang 0, time 0",
+         "illegal 0, crash 0, hang 0, time 0"},
+        {"insufficient material",
+         fake("play", "e1d2"),
+         fake("play", "e1d2"),
+         "4k3/8/8/8/8/8/3q4/4K3 w - - 0 1",
          {"--games", "2"},
          {"game 1: one vs two: 1/2-1/2 {insufficient material} 1 plies",
           "game 2: two vs one: 1/2-1/2 {insufficient material} 1 plies"},
-         "0 wins, 2 draws, 0 losses", "illegal 0, crash 0, hang 0, time 0", "illegal 0, crash 0, hang 0, time 0"},
-        {"stalemate", fake("play", "h1g2"), fake("play", "h1g2"), "k7/8/1Q6/8/8/8/8/7K w - - 0 1", {"--games", "1"},
+         "0 wins, 2 draws, 0 losses",
+         "illegal 0, crash 0, hang 0, time 0",
+         "illegal 0, crash 0, hang 0, time 0"},
+        {"stalemate",
+         fake("play", "h1g2"),
+         fake("play", "h1g2"),
+         "k7/8/1Q6/8/8/8/8/7K w - - 0 1",
+         {"--games", "1"},
          {"game 1: one vs two: 1/2-1/2 {stalemate} 1 plies"},
-         "0 wins, 1 draws, 0 losses", "illegal 0, crash 0, hang 0, time 0", "illegal 0, crash 0, hang 0, time 0"},
-        {"fifty-move rule", fake("play", "a1a2"), fake("play", "a1a2"), "4k3/8/8/8/8/8/8/R3K3 w - - 99 70",
+         "0 wins, 1 draws, 0 losses",
+         "illegal 0, crash 0, hang 0, time 0",
+         "illegal 0, crash 0, hang 0, time 0"},
+        {"fifty-move rule",
+         fake("play", "a1a2"),
+         fake("play", "a1a2"),
+         "4k3/8/8/8/8/8/8/R3K3 w - - 99 70",
          {"--games", "1"},
          {"game 1: one vs two: 1/2-1/2 {fifty-move rule} 1 plies"},
-         "0 wins, 1 draws, 0 losses", "illegal 0, crash 0, hang 0, time 0", "illegal 0, crash 0, hang 0, time 0"},
-        {"resign adjudication", fake("play", "e2e4 e7e5 g1f3 b8c6 f1c4", "-500"), fake("play", "e2e4 e7e5 g1f3 b8c6"),
-         "startpos", {"--games", "1", "--resign", "2", "400"},
+         "0 wins, 1 draws, 0 losses",
+         "illegal 0, crash 0, hang 0, time 0",
+         "illegal 0, crash 0, hang 0, time 0"},
+        {"resign adjudication",
+         fake("play", "e2e4 e7e5 g1f3 b8c6 f1c4", "-500"),
+         fake("play", "e2e4 e7e5 g1f3 b8c6"),
+         "startpos",
+         {"--games", "1", "--resign", "2", "400"},
          {"game 1: one vs two: 0-1 {White resigns (adjudication)} 3 plies"},
-         "0 wins, 0 draws, 1 losses", "illegal 0, crash 0, hang 0, time 0", "illegal 0, crash 0, hang 0, time 0"},
+         "0 wins, 0 draws, 1 losses",
+         "illegal 0, crash 0, hang 0, time 0",
+         "illegal 0, crash 0, hang 0, time 0"},
     };
     for (const auto& c : cases) {
         process_result_t result = match(c.engine1, c.engine2, c.opening, c.extra);
@@ -205,9 +275,8 @@ TEST(RefereeMatch, HungEngineLosesAndIsKilled) {
     std::string dir = temp_dir();
     std::string pid_file = dir + "/hang.pid";
     double start = monotonic_seconds_for_test();
-    process_result_t result =
-        match(fake("play", "e2e4 e7e5"), fake("hang", "", pid_file), "startpos",
-              {"--games", "1", "--tc", "0.3+0", "--grace", "0.3"});
+    process_result_t result = match(fake("play", "e2e4 e7e5"), fake("hang", "", pid_file), "startpos",
+                                    {"--games", "1", "--tc", "0.3+0", "--grace", "0.3"});
     double elapsed = monotonic_seconds_for_test() - start;
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(lines_starting(result.out, "game "),
@@ -268,17 +337,26 @@ TEST(RefereeMatch, PgnOfASetUpPositionAndOfAForfeit) {
         std::vector<std::string> headers;  // expected among the header lines
         std::string moves;                 // the movetext line
     } cases[] = {
-        {"4k3/8/8/8/8/8/3q4/4K3 w - - 0 1", fake("play", "e1d2"), fake("play", "e1d2"),
+        {"4k3/8/8/8/8/8/3q4/4K3 w - - 0 1",
+         fake("play", "e1d2"),
+         fake("play", "e1d2"),
          {"[FEN \"4k3/8/8/8/8/8/3q4/4K3 w - - 0 1\"]", "[SetUp \"1\"]", "[Result \"1/2-1/2\"]",
           "[Termination \"normal\"]"},
          "1. Kxd2 {insufficient material} 1/2-1/2"},
-        {"4k3/8/8/8/8/8/8/R3K3 b - - 0 1", fake("play", "e8d7 a1a7"), fake("play", "e8d7 a1a7"),
+        {"4k3/8/8/8/8/8/8/R3K3 b - - 0 1",
+         fake("play", "e8d7 a1a7"),
+         fake("play", "e8d7 a1a7"),
          {"[FEN \"4k3/8/8/8/8/8/8/R3K3 b - - 0 1\"]", "[Result \"1-0\"]"},
          "1... Kd7 2. Ra7+ {Black makes an illegal move (0000)} 1-0"},
-        {"e2e4 c7c5", fake("play", "e2e4 c7c5 e1e3"), fake("play", "e2e4 c7c5"),
+        {"e2e4 c7c5",
+         fake("play", "e2e4 c7c5 e1e3"),
+         fake("play", "e2e4 c7c5"),
          {"[Result \"0-1\"]", "[Termination \"rules infraction\"]"},
          "1. e4 c5 {opening} {White makes an illegal move (e1e3)} 0-1"},
-        {"startpos", fake("play", "e2e4"), fake("crash"), {"[Result \"1-0\"]", "[Termination \"abandoned\"]"},
+        {"startpos",
+         fake("play", "e2e4"),
+         fake("crash"),
+         {"[Result \"1-0\"]", "[Termination \"abandoned\"]"},
          "1. e4 {Black crashed} 1-0"},
     };
     for (const auto& c : cases) {
@@ -306,14 +384,19 @@ TEST(RefereeArguments, BadInputIsRefusedWithStatus2) {
         {"startpos\n", {"--engine1", engine, "--engine2", engine, "--bogus"}, "unknown argument \"--bogus\""},
         {"startpos\n", {"--engine1", engine, "--engine2", engine, "--tc", "fast"}, "bad value for --tc"},
         {"startpos\n", {"--engine1", engine, "--engine2", engine, "--games", "0"}, "bad value for --games"},
-        {"startpos\n", {"--engine1", engine, "--engine2", engine, "--concurrency"}, "missing value after --concurrency"},
+        {"startpos\n",
+         {"--engine1", engine, "--engine2", engine, "--concurrency"},
+         "missing value after --concurrency"},
         {"startpos\n", {"--engine1", "/nonexistent/engine", "--engine2", engine}, "cannot run engine 1"},
-        {"# one good line, then a bad one\ne2e4 e7e5\ne2e4 e2e5\n", {"--engine1", engine, "--engine2", engine},
+        {"# one good line, then a bad one\ne2e4 e7e5\ne2e4 e2e5\n",
+         {"--engine1", engine, "--engine2", engine},
          ":3: illegal move \"e2e5\" at ply 2"},
-        {"e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5c6 d7c6 e1g1 f7f6 e1g1\n", {"--engine1", engine, "--engine2", engine},
+        {"e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5c6 d7c6 e1g1 f7f6 e1g1\n",
+         {"--engine1", engine, "--engine2", engine},
          ":1: illegal move \"e1g1\" at ply 11"},
         {"e2e4 e7e5 g1\n", {"--engine1", engine, "--engine2", engine}, ":1: not a coordinate move: \"g1\""},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1\n", {"--engine1", engine, "--engine2", engine},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1\n",
+         {"--engine1", engine, "--engine2", engine},
          ":1: bad FEN"},
         {"f2f3 e7e5 g2g4 d8h4\n", {"--engine1", engine, "--engine2", engine}, ":1: the game is already over"},
         {"# nothing\n\n", {"--engine1", engine, "--engine2", engine}, ": no openings"},
@@ -398,7 +481,8 @@ TEST(RefereeRules, OnlyExactLegalTextsAreMoves) {
     for (const char* text : {"c7c8q", "c7c8n", "e1g1", "a1a8", "e1d1"}) {
         EXPECT_NE(rules_find_move(&position, text), NoMove) << text;
     }
-    for (const char* text : {"c7c8", "c7c8k", "e1c1", "0000", "(none)", "", "a1a9", "e2e4", "E1D1", "c7c8q ", "e1g1x"}) {
+    for (const char* text :
+         {"c7c8", "c7c8k", "e1c1", "0000", "(none)", "", "a1a9", "e2e4", "E1D1", "c7c8q ", "e1g1x"}) {
         EXPECT_EQ(rules_find_move(&position, text), NoMove) << text;
     }
     EXPECT_EQ(rules_legal_moves(&position).size(), 29u);  // as "varn-tool divide 1" counts them
@@ -415,8 +499,8 @@ TEST(RefereeRules, InsufficientMaterial) {
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},
         {"4k3/8/8/8/8/8/8/4KN2 w - - 0 1", true},
         {"4k3/8/8/8/8/8/8/4KB2 b - - 0 1", true},
-        {"2b1k3/8/8/8/8/8/8/4KB2 w - - 0 1", true},    // c8 and f1: both light squares
-        {"3bk3/8/8/8/8/8/8/4KB2 w - - 0 1", false},    // d8 dark, f1 light
+        {"2b1k3/8/8/8/8/8/8/4KB2 w - - 0 1", true},  // c8 and f1: both light squares
+        {"3bk3/8/8/8/8/8/8/4KB2 w - - 0 1", false},  // d8 dark, f1 light
         {"4k3/8/8/8/8/8/8/3NKN2 w - - 0 1", false},
         {"4kn2/8/8/8/8/8/8/4KB2 w - - 0 1", false},
         {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", false},
@@ -466,10 +550,14 @@ TEST(RefereeClock, TimeControlAndGoLine) {
         double base_ms, inc_ms;
         const char* pgn;
     } cases[] = {
-        {"10+0.1", true, 10000, 100, "10+0.1"}, {"60", true, 60000, 0, "60+0"},
-        {"1:30+1", true, 90000, 1000, "90+1"},  {"0.5+0.05", true, 500, 50, "0.5+0.05"},
-        {"0+1", false, 0, 0, ""},               {"ten", false, 0, 0, ""},
-        {"10+", false, 0, 0, ""},               {"-5+1", false, 0, 0, ""},
+        {"10+0.1", true, 10000, 100, "10+0.1"},
+        {"60", true, 60000, 0, "60+0"},
+        {"1:30+1", true, 90000, 1000, "90+1"},
+        {"0.5+0.05", true, 500, 50, "0.5+0.05"},
+        {"0+1", false, 0, 0, ""},
+        {"ten", false, 0, 0, ""},
+        {"10+", false, 0, 0, ""},
+        {"-5+1", false, 0, 0, ""},
     };
     for (const auto& c : cases) {
         time_control_t tc;
@@ -483,7 +571,6 @@ TEST(RefereeClock, TimeControlAndGoLine) {
     ASSERT_TRUE(tc_parse("10+0.1", &tc));
     EXPECT_EQ(tc_go_line(tc, 9876.9, -3.0), "go wtime 9876 btime 0 winc 100 binc 100");
 }
-
 
 // Stopped by SIGTERM in the middle of a game, the referee first kills and reaps the
 // engines it started, even one that ignores SIGTERM itself.

@@ -33,7 +33,7 @@ scales_t early_scales(const std::string& fen) {
 }
 
 class Scale : public testing::Test {
-  protected:
+protected:
     void SetUp() override { eval_reset_options(); }
 };
 
@@ -112,21 +112,17 @@ TEST_F(Scale, QueenPawnRule) {
         bool queen_side_to_move;
         bool draw;
     } cases[] = {
-        {{B7, A7, E4, H2}, false, true},    // threshold 3
-        {{B7, A7, D5, H2}, false, false},
-        {{B7, A7, F3, H2}, true, true},     // threshold 4, distance 5
-        {{A8, A7, E1, C2}, true, false},    // the queen must be on the b-file
-        {{A8, A7, E1, B2}, true, true},
-        {{C7, A7, H1, A8}, false, false},   // the queen on a8
-        {{C8, C7, G4, H1}, false, false},   // threshold 4, distance 4
-        {{C8, C7, H3, H1}, false, true},
-        {{C8, C7, H3, H1}, true, false},    // threshold 5
-        {{D7, C7, G4, H1}, false, true},    // threshold 3 without the pin
-        {{D7, C7, G4, B7}, false, false},   // q b7, P c7, K d7: pinned, threshold 4
-        {{A7, C7, G4, B2}, true, true},     // threshold 3 with the queen on the b-file
-        {{E8, C7, G4, D2}, true, false},    // threshold 4, distance 4
-        {{E8, C7, H3, D2}, true, true},
-        {{B8, B7, H1, H2}, false, false},   // a b-pawn is not covered
+        {{B7, A7, E4, H2}, false, true},                                     // threshold 3
+        {{B7, A7, D5, H2}, false, false}, {{B7, A7, F3, H2}, true, true},    // threshold 4, distance 5
+        {{A8, A7, E1, C2}, true, false},                                     // the queen must be on the b-file
+        {{A8, A7, E1, B2}, true, true},   {{C7, A7, H1, A8}, false, false},  // the queen on a8
+        {{C8, C7, G4, H1}, false, false},                                    // threshold 4, distance 4
+        {{C8, C7, H3, H1}, false, true},  {{C8, C7, H3, H1}, true, false},   // threshold 5
+        {{D7, C7, G4, H1}, false, true},                                     // threshold 3 without the pin
+        {{D7, C7, G4, B7}, false, false},                                    // q b7, P c7, K d7: pinned, threshold 4
+        {{A7, C7, G4, B2}, true, true},                                      // threshold 3 with the queen on the b-file
+        {{E8, C7, G4, D2}, true, false},                                     // threshold 4, distance 4
+        {{E8, C7, H3, D2}, true, true},   {{B8, B7, H1, H2}, false, false},  // a b-pawn is not covered
     };
     for (const auto& c : cases) {
         EXPECT_EQ(eval_queen_pawn_draw(c.list, c.queen_side_to_move), c.draw)
@@ -143,8 +139,8 @@ TEST_F(Scale, RookPawnRule) {
         // l = 3 + 3 - 1 (rook off file and rank) = 5; threshold 4 with the pawn to move.
         {{D5, C5, H1, H2}, false, true},
         {{D5, C5, F6, H2}, false, false},
-        {{D5, C5, G3, H2}, false, true},   // distance 5 > 4
-        {{D5, C5, G3, H2}, true, false},   // threshold 5
+        {{D5, C5, G3, H2}, false, true},  // distance 5 > 4
+        {{D5, C5, G3, H2}, true, false},  // threshold 5
         // The rook on the eighth rank: no decrement, l = 6.
         {{D5, C5, G3, H8}, false, false},
         // Two squares away on the same rank: the rook side to move needs its rook between.

@@ -186,18 +186,18 @@ TEST_F(SearchFull, PasserPush) {
         {"4k3/8/3P4/8/4P3/8/8/4K3 w - - 0 1", "e4e5", true},   // own pawn on the next file
         {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2e4", true},     // double step
         {"4k3/8/8/5p2/8/8/4P3/4K3 w - - 0 1", "e2e4", false},
-        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4d5", true},   // a capture onto a free file
+        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4d5", true},  // a capture onto a free file
         {"4k3/8/2p5/3p4/4P3/8/8/4K3 w - - 0 1", "e4d5", false},
         {"4k3/8/4p3/3p4/4P3/8/8/4K3 w - - 0 1", "e4d5", false},
-        {"4k3/1p6/8/8/P7/8/8/4K3 w - - 0 1", "a4a5", false},   // edge files
+        {"4k3/1p6/8/8/P7/8/8/4K3 w - - 0 1", "a4a5", false},  // edge files
         {"4k3/8/8/8/7P/8/8/4K3 w - - 0 1", "h4h5", true},
         {"4k3/6p1/8/8/7P/8/8/4K3 w - - 0 1", "h4h5", false},
         {"7k/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", true},
-        {"4k3/8/8/3p4/8/8/8/4K3 b - - 0 1", "d5d4", true},     // Black: ahead means down the board
+        {"4k3/8/8/3p4/8/8/8/4K3 b - - 0 1", "d5d4", true},  // Black: ahead means down the board
         {"4k3/8/8/3p4/8/4P3/8/4K3 b - - 0 1", "d5d4", false},
         {"4k3/8/8/3pP3/8/8/8/4K3 b - - 0 1", "d5d4", true},
         {"4k3/8/8/3p4/8/8/3P4/4K3 b - - 0 1", "d5d4", false},
-        {"4k3/8/8/8/4N3/8/8/4K3 w - - 0 1", "e4d6", false},    // not a pawn
+        {"4k3/8/8/8/4N3/8/8/4K3 w - - 0 1", "e4d6", false},  // not a pawn
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a7", false},
     };
     for (const auto& c : cases) {
@@ -211,9 +211,9 @@ TEST_F(SearchFull, PasserPush) {
 
 TEST_F(SearchFull, QuiescenceStandsPat) {
     const char* const fens[] = {
-        StartFen,                                                  // no capture at all
-        "r3k3/pp6/8/3q4/4P3/8/PP6/R3K3 w - - 0 1",                 // exd5 wins the queen
-        "r3k3/pp6/2p5/3p4/8/8/PP6/R2QK3 w - - 0 1",                // Qxd5 would lose
+        StartFen,                                    // no capture at all
+        "r3k3/pp6/8/3q4/4P3/8/PP6/R3K3 w - - 0 1",   // exd5 wins the queen
+        "r3k3/pp6/2p5/3p4/8/8/PP6/R2QK3 w - - 0 1",  // Qxd5 would lose
         "4k3/pp3ppp/8/8/8/8/PP3PPP/R3K3 b - - 0 1",
     };
     for (const char* fen : fens) {
@@ -267,7 +267,8 @@ TEST_F(SearchFull, QuiescenceMatedInCheck) {
     for (int height : {0, 1, 7, 120, 254}) {
         const struct {
             int alpha, beta;
-        } windows[] = {{-Inf, Inf}, {0, 100}, {-1, 0}, {-Inf, -29000}, {std::max(-Inf, height - Inf - 5), height - Inf + 5}};
+        } windows[] = {
+            {-Inf, Inf}, {0, 100}, {-1, 0}, {-Inf, -29000}, {std::max(-Inf, height - Inf - 5), height - Inf + 5}};
         for (const auto& w : windows) {
             EXPECT_EQ(qs(w.alpha, w.beta, height), height - Inf) << height << " " << w.alpha << " " << w.beta;
         }
@@ -332,13 +333,10 @@ TEST_F(SearchFull, MatedNodeScoresTheHeight) {
     const struct {
         int height, depth, node_type, alpha, beta;
     } cases[] = {
-        {10, 3, NodePV, -Inf, Inf},
-        {10, 1, NodePV, -Inf, Inf},
+        {10, 3, NodePV, -Inf, Inf},       {10, 1, NodePV, -Inf, Inf},
         {10, 3, NodeAll, -29995, -29994},  // alpha below 10 - 30000
-        {10, 1, NodeCut, -29995, -29994},
-        {10, 2, NodeCut, -Inf, -Inf + 1},
-        {1, 4, NodePV, -Inf, 0},
-        {200, 2, NodePV, -Inf, Inf},
+        {10, 1, NodeCut, -29995, -29994}, {10, 2, NodeCut, -Inf, -Inf + 1},
+        {1, 4, NodePV, -Inf, 0},          {200, 2, NodePV, -Inf, Inf},
     };
     for (const auto& c : cases) {
         trans_clear(Trans);
@@ -369,8 +367,8 @@ TEST_F(SearchFull, MateDistanceBounds) {
             const struct {
                 int alpha, beta, node_type;
             } windows[] = {
-                {top, Inf, NodePV},       {top, top + 1, NodeCut},        {top - 1, top, NodeAll},
-                {-Inf, bottom, NodePV},   {-Inf, bottom + 1, NodePV},     {bottom + 1, bottom + 2, NodeCut},
+                {top, Inf, NodePV},     {top, top + 1, NodeCut},    {top - 1, top, NodeAll},
+                {-Inf, bottom, NodePV}, {-Inf, bottom + 1, NodePV}, {bottom + 1, bottom + 2, NodeCut},
                 {-Inf, Inf, NodePV},
             };
             for (const auto& w : windows) {
@@ -389,9 +387,9 @@ TEST_F(SearchFull, MateDistanceBounds) {
 // A stalemate node scores 0 and leaves no entry for its position.
 TEST_F(SearchFull, StalemateScoresZeroAndStoresNothing) {
     const char* const fens[] = {
-        "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",     // lone king in the corner
-        "4k3/4P3/4K3/8/8/8/8/R7 b - - 0 1",   // on the edge, White far ahead
-        "r7/8/8/8/8/1k6/1p6/1K6 w - - 0 1",   // White stalemated by a pawn
+        "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",    // lone king in the corner
+        "4k3/4P3/4K3/8/8/8/8/R7 b - - 0 1",  // on the edge, White far ahead
+        "r7/8/8/8/8/1k6/1p6/1K6 w - - 0 1",  // White stalemated by a pawn
     };
     for (const char* fen : fens) {
         load(fen);
@@ -399,7 +397,7 @@ TEST_F(SearchFull, StalemateScoresZeroAndStoresNothing) {
         const struct {
             int depth, node_type, alpha, beta;
         } cases[] = {
-            {1, NodePV, -Inf, Inf}, {2, NodePV, -100, 100}, {3, NodePV, -Inf, Inf}, {5, NodePV, 50, 60},
+            {1, NodePV, -Inf, Inf}, {2, NodePV, -100, 100}, {3, NodePV, -Inf, Inf},   {5, NodePV, 50, 60},
             {2, NodeAll, -1, 0},    {3, NodeCut, 49, 50},   {4, NodeAll, -501, -500},
         };
         for (const auto& c : cases) {
@@ -472,10 +470,18 @@ TEST_F(SearchFull, ScoresThroughTheTableNeverWrap) {
         int value, store_height, read_height;
         int sign;  // the sign the score must keep
     } cases[] = {
-        {29000, 200, 200, +1},  {-29000, 200, 200, -1},  {29990, 2, 250, +1}, {-29990, 2, 250, -1},
-        {29990, 2, 2, +1},      {29743, 255, 255, +1},   {-29743, 255, 255, -1},
+        {29000, 200, 200, +1},
+        {-29000, 200, 200, -1},
+        {29990, 2, 250, +1},
+        {-29990, 2, 250, -1},
+        {29990, 2, 2, +1},
+        {29743, 255, 255, +1},
+        {-29743, 255, 255, -1},
         // A won score stored near the root and read back far from it stays a win.
-        {5000, 2, 250, +1},     {-5000, 2, 250, -1},     {3001, 0, 255, +1},  {-3001, 0, 255, -1},
+        {5000, 2, 250, +1},
+        {-5000, 2, 250, -1},
+        {3001, 0, 255, +1},
+        {-3001, 0, 255, -1},
     };
     uint64 key = 0x0123456789ABCDEFull;
     for (const auto& c : cases) {

@@ -59,7 +59,7 @@ TEST(SearchValidity, DepthAndHeight) {
     const struct {
         int n;
         bool depth_ok, height_ok;
-    } cases[] = {{-128, false, false}, {-127, true, false}, {-1, true, false}, {0, true, true},
+    } cases[] = {{-128, false, false}, {-127, true, false}, {-1, true, false},  {0, true, true},
                  {63, true, true},     {64, false, true},   {255, false, true}, {256, false, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(depth_is_ok(c.n), c.depth_ok) << c.n;

@@ -18,26 +18,26 @@ TEST_F(See, MoveTable) {
         const char* move;
         int value;
     } cases[] = {
-        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4d5", 100},        // undefended pawn
-        {"4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1", "d1d5", 1000},        // undefended queen
-        {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", -900},      // queen takes a defended pawn
-        {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 225},      // pawn takes a pawn-defended knight
-        {"3rk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 100},      // the rook battery wins the pawn
-        {"3rk3/8/8/3p4/8/8/3R4/4K3 w - - 0 1", "d2d5", -400},      // a lone rook loses itself
-        {"4k3/8/4p3/3p4/2P5/1B6/8/4K3 w - - 0 1", "c4d5", 100},    // the bishop behind the pawn joins
+        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4d5", 100},      // undefended pawn
+        {"4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1", "d1d5", 1000},      // undefended queen
+        {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", -900},    // queen takes a defended pawn
+        {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 225},    // pawn takes a pawn-defended knight
+        {"3rk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 100},    // the rook battery wins the pawn
+        {"3rk3/8/8/3p4/8/8/3R4/4K3 w - - 0 1", "d2d5", -400},    // a lone rook loses itself
+        {"4k3/8/4p3/3p4/2P5/1B6/8/4K3 w - - 0 1", "c4d5", 100},  // the bishop behind the pawn joins
         {"4k3/8/4p3/3p4/2P5/8/8/4K3 w - - 0 1", "c4d5", 0},
-        {"4k3/2p5/8/3pP3/8/8/8/3RK3 w - d6 0 1", "e5d6", 100},     // en passant, rook behind the taken pawn
+        {"4k3/2p5/8/3pP3/8/8/8/3RK3 w - d6 0 1", "e5d6", 100},  // en passant, rook behind the taken pawn
         {"4k3/2p5/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0},
-        {"4k3/8/2p5/8/8/2N5/8/4K3 w - - 0 1", "c3d5", -325},       // quiet move onto a pawn-guarded square
+        {"4k3/8/2p5/8/8/2N5/8/4K3 w - - 0 1", "c3d5", -325},  // quiet move onto a pawn-guarded square
         {"4k3/8/8/8/8/2N5/8/4K3 w - - 0 1", "c3d5", 0},
-        {"4k3/8/8/8/8/2p5/3p4/4K3 w - - 0 1", "e1d2", 100 - 10000}, // the king takes a defended pawn
-        {"4Nr1k/3P4/8/8/8/8/8/4K3 b - - 0 1", "f8e8", 325 - 1400},  // the pawn recaptures and promotes
-        {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8q", 500 + 900},   // capture-promotion, undefended
-        {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", 900 - 1000},  // the rook takes the new queen
-        {"4k3/8/8/3r4/8/8/8/3Q3K b - - 0 1", "d5d1", 1000},        // Black's point of view
-        {"4k3/8/8/3r4/8/8/8/3QK3 b - - 0 1", "d5d1", 500},         // the king recaptures
-        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "d5e4", 100},       // a move of the side not to move
-        {"4k3/8/8/3p4/4P3/8/8/4K2Q w - - 0 1", "d5e4", 0},         // ... recaptured by the queen
+        {"4k3/8/8/8/8/2p5/3p4/4K3 w - - 0 1", "e1d2", 100 - 10000},  // the king takes a defended pawn
+        {"4Nr1k/3P4/8/8/8/8/8/4K3 b - - 0 1", "f8e8", 325 - 1400},   // the pawn recaptures and promotes
+        {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8q", 500 + 900},    // capture-promotion, undefended
+        {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", 900 - 1000},   // the rook takes the new queen
+        {"4k3/8/8/3r4/8/8/8/3Q3K b - - 0 1", "d5d1", 1000},          // Black's point of view
+        {"4k3/8/8/3r4/8/8/8/3QK3 b - - 0 1", "d5d1", 500},           // the king recaptures
+        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "d5e4", 100},          // a move of the side not to move
+        {"4k3/8/8/3p4/4P3/8/8/4K2Q w - - 0 1", "d5e4", 0},           // ... recaptured by the queen
         // The black bishop on a2 stands behind the white bishop and joins once it
         // leaves: 100 won, then the bishop lost, 100 - 325.
         {"4k3/8/8/3p4/8/1B6/b7/4K3 w - - 0 1", "b3d5", -225},
@@ -66,9 +66,9 @@ TEST_F(See, SquareTable) {
         int square, colour, value;
     } cases[] = {
         {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", D5, White, 225},
-        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", E4, Black, 100},     // Black's pawn takes for free
-        {"4k3/8/8/3n4/8/8/8/4K3 w - - 0 1", D5, White, 0},         // no attacker
-        {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", D5, White, 0},      // starting would lose
+        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", E4, Black, 100},  // Black's pawn takes for free
+        {"4k3/8/8/3n4/8/8/8/4K3 w - - 0 1", D5, White, 0},      // no attacker
+        {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", D5, White, 0},   // starting would lose
         {"3rk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", D5, White, 100},
         // The knight (code 17) goes before the rook (65): Nxd5 500, exd5 325, Rxd5 100,
         // so 500 - (325 - 100) = 275; rook first would give 500 - (500 - 100) = 100.

@@ -107,10 +107,10 @@ void expect_legal_permutation(board_t* board, const texts_t& moves, const std::s
     EXPECT_EQ(sorted, legal_texts(board)) << what;
 }
 
-texts_t prefix(const texts_t& moves, size_t n) { return texts_t(moves.begin(), moves.begin() + std::min(n, moves.size())); }
-texts_t suffix(const texts_t& moves, size_t n) {
-    return texts_t(moves.end() - std::min(n, moves.size()), moves.end());
+texts_t prefix(const texts_t& moves, size_t n) {
+    return texts_t(moves.begin(), moves.begin() + std::min(n, moves.size()));
 }
+texts_t suffix(const texts_t& moves, size_t n) { return texts_t(moves.end() - std::min(n, moves.size()), moves.end()); }
 
 class Sort : public ::testing::Test {
 protected:
@@ -166,7 +166,7 @@ TEST_F(Sort, MvvLvaValues) {
         {"7k/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8r", -2},
         {"7k/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8b", -3},
         {"7k/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8n", -4},
-        {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8q", 23},   // a capture that promotes counts the victim
+        {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8q", 23},  // a capture that promotes counts the victim
         {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8n", 23},
     };
     for (const auto& c : cases) {
@@ -181,19 +181,19 @@ TEST_F(Sort, CaptureIsGood) {
         const char* move;
         bool good;
     } cases[] = {
-        {"4k3/2p5/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", true},   // en passant
-        {"7k/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8n", false},       // a safe under-promotion
+        {"4k3/2p5/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", true},  // en passant
+        {"7k/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8n", false},      // a safe under-promotion
         {"7k/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8r", false},
         {"7k/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8b", false},
-        {"7k/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", true},        // safe queen promotion
+        {"7k/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", true},       // safe queen promotion
         {"8/Pk6/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", false},      // the king takes the new queen
-        {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8q", true},     // capture and promotion
-        {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8n", false},    // ... but not as an under-promotion
-        {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", true},   // bigger victim, defended
-        {"4k3/8/2p5/3b4/8/4N3/8/4K3 w - - 0 1", "e3d5", true},   // knight takes a defended bishop
-        {"3rk3/8/8/3r4/8/8/8/3RK3 w - - 0 1", "d1d5", true},     // rook takes a defended rook
-        {"4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", true},      // smaller victim, undefended
-        {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", false},   // smaller victim, defended
+        {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8q", true},    // capture and promotion
+        {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8n", false},   // ... but not as an under-promotion
+        {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", true},  // bigger victim, defended
+        {"4k3/8/2p5/3b4/8/4N3/8/4K3 w - - 0 1", "e3d5", true},  // knight takes a defended bishop
+        {"3rk3/8/8/3r4/8/8/8/3RK3 w - - 0 1", "d1d5", true},    // rook takes a defended rook
+        {"4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", true},     // smaller victim, undefended
+        {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", false},  // smaller victim, defended
         {QuietFen, "c3d5", false},
         {QuietFen, "d1d5", false},
         {QuietFen, "c3e4", true},
@@ -266,14 +266,14 @@ TEST_F(Sort, TableMoveScreenedAndNeverRepeated) {
         const char* first;  // first move handed out
         texts_t last;       // the end of the sequence
     } cases[] = {
-        {"c3d5", "c3d5", {"d1d5"}},                        // a losing capture as table move
-        {"c3a4", "c3a4", {"c3d5", "d1d5"}},                // a winning capture
-        {"c3b5", "c3b5", {"c3d5", "d1d5"}},                // the killer
-        {"a1b1", "c3e4", {"c3d5", "d1d5"}},                // pseudo-legal, illegal: skipped
-        {"e2e4", "c3e4", {"c3d5", "d1d5"}},                // no man on e2
-        {"d1a1", "c3e4", {"c3d5", "d1d5"}},                // onto its own king
-        {"c3c5", "c3e4", {"c3d5", "d1d5"}},                // not a knight move
-        {"a1c1", "c3e4", {"c3d5", "d1d5"}},                // a king's two-step without the castle kind
+        {"c3d5", "c3d5", {"d1d5"}},          // a losing capture as table move
+        {"c3a4", "c3a4", {"c3d5", "d1d5"}},  // a winning capture
+        {"c3b5", "c3b5", {"c3d5", "d1d5"}},  // the killer
+        {"a1b1", "c3e4", {"c3d5", "d1d5"}},  // pseudo-legal, illegal: skipped
+        {"e2e4", "c3e4", {"c3d5", "d1d5"}},  // no man on e2
+        {"d1a1", "c3e4", {"c3d5", "d1d5"}},  // onto its own king
+        {"c3c5", "c3e4", {"c3d5", "d1d5"}},  // not a knight move
+        {"a1c1", "c3e4", {"c3d5", "d1d5"}},  // a king's two-step without the castle kind
     };
     for (const auto& c : cases) {
         load(QuietFen);
@@ -357,9 +357,8 @@ TEST_F(Sort, NoteMovesValues) {
         const char* move;
         int value;
     } cases[] = {
-        {"d1d4", 32766},       {"c3e4", 28 + 4000},   {"c3a4", 16 + 4000},   {"c3d5", 4 - 28000},
-        {"d1d5", 2 - 28000},   {"c3b5", 4},           {"a1b2", 2},           {"d1g1", 321 - 24000},
-        {"d1h1", -24000},      {"a1a2", -24000},
+        {"d1d4", 32766}, {"c3e4", 28 + 4000}, {"c3a4", 16 + 4000},   {"c3d5", 4 - 28000}, {"d1d5", 2 - 28000},
+        {"c3b5", 4},     {"a1b2", 2},         {"d1g1", 321 - 24000}, {"d1h1", -24000},    {"a1a2", -24000},
     };
     for (const auto& c : cases) {
         bool found = false;
@@ -404,7 +403,7 @@ TEST_F(Sort, QuiescenceCapturesAndChecks) {
         {QsFen, false, {"a7b8q", "d1b3", "a7a8q"}},
         {QsFen, true, {"a7b8q", "d1b3", "a7a8q", "d1h5"}},
         {"7k/P7/8/8/8/8/8/4K3 w - - 0 1", false, {"a7a8q"}},  // a safe queen promotion, no under-promotion
-        {"8/Pk6/8/8/8/8/8/4K3 w - - 0 1", false, {}},        // the king takes the new queen
+        {"8/Pk6/8/8/8/8/8/4K3 w - - 0 1", false, {}},         // the king takes the new queen
         {"4k3/2p5/8/3pP3/8/8/8/4K3 w - d6 0 1", false, {"e5d6"}},
         // Black: Qxh4 and Qxb6 win a loose rook and knight, Qxd4 loses to exd4 or cxd4.
         {"3qk3/8/1N6/8/3P3R/2P1P3/8/4K3 b - - 0 1", false, {"d8h4", "d8b6"}},
@@ -535,15 +534,13 @@ TEST_F(Sort, HistoryStatisticsHalveWhenTheTotalReachesTheLimit) {
     const int i = history_index(move, &board);
     const struct {
         bool good;
-        int hit, total;            // before
+        int hit, total;  // before
         int hit_after, total_after;
     } cases[] = {
-        {false, 100, 16382, 100, 16383},   // below the limit
-        {false, 100, 16383, 50, 8192},     // total reaches 16384: (v + 1) / 2
-        {false, 101, 16383, 51, 8192},
-        {true, 16382, 16383, 8192, 8192},
-        {true, 4000, 16382, 4001, 16383},
-        {true, 0, 16383, 1, 8192},
+        {false, 100, 16382, 100, 16383},  // below the limit
+        {false, 100, 16383, 50, 8192},    // total reaches 16384: (v + 1) / 2
+        {false, 101, 16383, 51, 8192},    {true, 16382, 16383, 8192, 8192},
+        {true, 4000, 16382, 4001, 16383}, {true, 0, 16383, 1, 8192},
     };
     for (const auto& c : cases) {
         HistoryHit[0][i] = uint16(c.hit);

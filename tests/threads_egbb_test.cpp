@@ -16,8 +16,8 @@
 #include "board/piece.h"
 #include "eval/egbb.h"
 #include "eval/value.h"
-#include "support/fen_cells.h"
 #include "support/board_tables.h"
+#include "support/fen_cells.h"
 
 namespace {
 
@@ -108,8 +108,9 @@ TEST(ThreadsEgbb, EightThreadsAgreeWithOneThread) {
         int mismatches = 0;
         for (size_t i = 0; i < fens.size(); i++) {
             if (got[t][i] != expected[i]) {
-                if (++mismatches <= 5) ADD_FAILURE() << "thread " << t << ": " << fens[i] << " gave " << got[t][i]
-                                                    << ", alone " << expected[i];
+                if (++mismatches <= 5)
+                    ADD_FAILURE() << "thread " << t << ": " << fens[i] << " gave " << got[t][i] << ", alone "
+                                  << expected[i];
             }
         }
         EXPECT_EQ(mismatches, 0) << "thread " << t;

@@ -14,14 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "board/board.h"
@@ -134,7 +134,7 @@ std::string describe_status(int wait_status) {
 
 // One engine per test, killed at the end whatever happened.
 class GuiFault : public testing::Test {
-  protected:
+protected:
     engine_process_t engine;
     int pid = -1;  // the engine's process id, kept after it has been reaped
 

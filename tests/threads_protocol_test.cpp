@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "board/board.h"
@@ -122,10 +122,10 @@ int legal_move_count(const std::string& fen) {
 
 // What one "go" drew from the engine.
 struct search_answer_t {
-    bool answered = false;            // a bestmove line arrived within the time-out
-    std::vector<std::string> lines;   // the lines before it
-    std::string bestmove;             // the bestmove line itself
-    double seconds = 0.0;             // from the "go" to the bestmove
+    bool answered = false;           // a bestmove line arrived within the time-out
+    std::vector<std::string> lines;  // the lines before it
+    std::string bestmove;            // the bestmove line itself
+    double seconds = 0.0;            // from the "go" to the bestmove
 };
 
 // Reads lines until the bestmove line or the time-out.
@@ -288,7 +288,7 @@ void expect_clean_quit(engine_process_t* engine) {
 
 // One engine per test, killed at the end whatever happened.
 class ThreadsProtocol : public testing::Test {
-  protected:
+protected:
     engine_process_t engine;
     void TearDown() override { process_stop(&engine); }
 };

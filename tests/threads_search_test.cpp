@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csetjmp>
 #include <pthread.h>
+#include <csetjmp>
 
 #include "moves/move.h"
 #include "search/search.h"

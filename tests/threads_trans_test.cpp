@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <pthread.h>
+#include <atomic>
 
 #include "interface/option.h"
 #include "search/trans.h"
@@ -28,8 +28,8 @@ int seed_value(int seed) { return 30000 - seed; }
 
 struct worker_t {
     int number;
-    bool shared_clusters;      // all threads hammer the same few clusters
-    std::atomic<int>* mixed;   // probes whose fields did not come from one store
+    bool shared_clusters;     // all threads hammer the same few clusters
+    std::atomic<int>* mixed;  // probes whose fields did not come from one store
     int own_hits;
     int own_misses;
 };

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "interface/util.h"
@@ -18,7 +18,11 @@ TEST(Semaphore, SemaphoreCountsPermits) {
 
     std::atomic<int> passed{0};
     std::vector<std::thread> waiters;
-    for (int i = 0; i < 4; i++) waiters.emplace_back([&] { my_sem_wait(&sem); passed++; });
+    for (int i = 0; i < 4; i++)
+        waiters.emplace_back([&] {
+            my_sem_wait(&sem);
+            passed++;
+        });
     usleep(50 * 1000);
     EXPECT_EQ(passed.load(), 0);  // no permit yet: every waiter sleeps
     for (int i = 0; i < 3; i++) my_sem_post(&sem);
@@ -30,4 +34,3 @@ TEST(Semaphore, SemaphoreCountsPermits) {
     EXPECT_EQ(passed.load(), 4);
     EXPECT_EQ(sem.count, 0);
 }
-

@@ -83,8 +83,8 @@ TEST(ToolEval, LazyWindowAndOptions) {
     EXPECT_NE(lines.back(), "eval 987");
 
     // Options through the engine's table, names in any case.
-    result = run_eval({"--option", "piece activity=0", "--option", "Varn King Safety=true",
-                       "6k1/5ppp/8/3Q4/8/8/8/K6R w - - 0 1"});
+    result = run_eval(
+        {"--option", "piece activity=0", "--option", "Varn King Safety=true", "6k1/5ppp/8/3Q4/8/8/8/K6R w - - 0 1"});
     ASSERT_EQ(result.status, 0) << result.err;
     lines = lines_of(result.out);
     EXPECT_EQ(line_starting(lines, "activity"), "activity      opening      0  endgame      0");
@@ -98,10 +98,12 @@ TEST(ToolEval, LazyWindowAndOptions) {
 // overflow the weight arithmetic nor differ from the range's own end.
 TEST(ToolEval, WeightsBeyondTheirRangeActAsTheRangeEnds) {
     const char* fen = "2r3k1/5ppp/8/3P4/8/8/5PPP/2R3K1 w - - 0 1";  // a passed pawn, rooks
-    struct { const char* name; const char* top; } cases[] = {
-        {"Material", "400"},     {"Piece Activity", "400"}, {"Piece Square Activity", "400"},
-        {"King Safety", "400"},  {"Pawn Structure", "400"}, {"Passed Pawns", "400"},
-        {"Varn Exchange Bonus", "100"},
+    struct {
+        const char* name;
+        const char* top;
+    } cases[] = {
+        {"Material", "400"},       {"Piece Activity", "400"}, {"Piece Square Activity", "400"}, {"King Safety", "400"},
+        {"Pawn Structure", "400"}, {"Passed Pawns", "400"},   {"Varn Exchange Bonus", "100"},
     };
     for (const auto& c : cases) {
         const char* name = c.name;

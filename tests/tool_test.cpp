@@ -45,12 +45,13 @@ TEST(Tool, DivideListsTheMovesInGenerationOrder) {
     EXPECT_EQ(result.out, expected);
 
     result = tool({"divide", "1", "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1"});
-    EXPECT_EQ(result.out, "e1d1: 1\ne1f1: 1\ne1d2: 1\ne1e2: 1\ne1f2: 1\nb7b8q: 1\nb7b8n: 1\nb7b8r: 1\nb7b8b: 1\ntotal: 9\n");
+    EXPECT_EQ(result.out,
+              "e1d1: 1\ne1f1: 1\ne1d2: 1\ne1e2: 1\ne1f2: 1\nb7b8q: 1\nb7b8n: 1\nb7b8r: 1\nb7b8b: 1\ntotal: 9\n");
 }
 
 TEST(Tool, FenWordByWordEqualsOneArgument) {
-    process_result_t words = tool({"divide", "2", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "w", "KQkq", "-",
-                                   "0", "1", "e2e4", "e7e5"});
+    process_result_t words = tool(
+        {"divide", "2", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "w", "KQkq", "-", "0", "1", "e2e4", "e7e5"});
     process_result_t quoted = tool({"divide", "2", StartFenText, "e2e4", "e7e5"});
     process_result_t startpos = tool({"divide", "2", "startpos", "moves", "e2e4", "e7e5"});
     EXPECT_EQ(words.status, 0);
@@ -86,7 +87,8 @@ TEST(Tool, KeyAndFen) {
         {{"key", "startpos", "e2e4", "d7d5", "e4e5", "f7f5"}, "22a48b5a8e47ff78\n"},
         {{"key", "startpos", "a2a4", "b7b5", "h2h4", "b5b4", "c2c4"}, "3c8123ea7b067637\n"},
         {{"key", "4k3/8/8/8/8/8/8/4K3 b - - 0 1"}, kings_only_key()},
-        {{"fen", "startpos", "e2e4", "d7d5", "e4e5", "f7f5"}, "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 1\n"},
+        {{"fen", "startpos", "e2e4", "d7d5", "e4e5", "f7f5"},
+         "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 1\n"},
         {{"fen", "startpos", "g1f3", "b8c6"}, "r1bqkbnr/pppppppp/2n5/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 2 1\n"},
         {{"fen", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 9", "e1g1"}, "r3k2r/8/8/8/8/8/8/R4RK1 b kq - 1 1\n"},
         {{"fen", "4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8n"}, "N3k3/8/8/8/8/8/8/4K3 b - - 0 1\n"},

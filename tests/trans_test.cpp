@@ -42,9 +42,9 @@ struct sizing_case_t {
 
 TEST(TransSizing, SlotsFromHashMegabytes) {
     const sizing_case_t cases[] = {
-        {0, 1048579},      {3, 1048579},       {4, 262147},        {5, 262147},
-        {16, 1048579},     {64, 4194307},      {1000, 33554435},   {1024, 67108867},
-        {1025, 67108867},  {100000, 67108867}, {-1, 67108867},     {-2147483647, 67108867},
+        {0, 1048579},     {3, 1048579},       {4, 262147},      {5, 262147},
+        {16, 1048579},    {64, 4194307},      {1000, 33554435}, {1024, 67108867},
+        {1025, 67108867}, {100000, 67108867}, {-1, 67108867},   {-2147483647, 67108867},
     };
     for (const sizing_case_t& c : cases) {
         EXPECT_EQ(trans_entry_count_for(c.hash_mib), c.entry_count) << "Hash " << c.hash_mib;
@@ -156,20 +156,18 @@ TEST_F(TransTest, StoreOverPresentKey) {
         int new_move, new_depth, new_bound, new_value;
         int move, depth, bound, value;
     } cases[] = {
-        {"deeper old keeps score, fills a missing move", 0, 8, BoundLower, 40, 0x0222, 3, BoundExact, -5,
-         0x0222, 8, BoundLower, 40},
-        {"deeper old keeps its move", 0x0111, 8, BoundLower, 40, 0x0222, 3, BoundExact, -5, 0x0111, 8,
+        {"deeper old keeps score, fills a missing move", 0, 8, BoundLower, 40, 0x0222, 3, BoundExact, -5, 0x0222, 8,
          BoundLower, 40},
-        {"equal depth replaces", 0x0111, 5, BoundLower, 40, 0x0222, 5, BoundUpper, -5, 0x0222, 5, BoundUpper,
-         -5},
-        {"NoMove keeps the old move, takes the rest", 0x0111, 2, BoundLower, 40, 0, 6, BoundExact, 17, 0x0111,
-         6, BoundExact, 17},
-        {"PV move never destroys a score", 0x0111, 1, BoundUpper, -300, 0x0333, -127, BoundNone, -30000,
-         0x0111, 1, BoundUpper, -300},
-        {"PV move fills a missing move", 0, 4, BoundExact, 12, 0x0333, -127, BoundNone, -30000, 0x0333, 4,
-         BoundExact, 12},
-        {"search result replaces a PV entry", 0x0333, -127, BoundNone, -30000, 0x0444, 1, BoundLower, 99,
-         0x0444, 1, BoundLower, 99},
+        {"deeper old keeps its move", 0x0111, 8, BoundLower, 40, 0x0222, 3, BoundExact, -5, 0x0111, 8, BoundLower, 40},
+        {"equal depth replaces", 0x0111, 5, BoundLower, 40, 0x0222, 5, BoundUpper, -5, 0x0222, 5, BoundUpper, -5},
+        {"NoMove keeps the old move, takes the rest", 0x0111, 2, BoundLower, 40, 0, 6, BoundExact, 17, 0x0111, 6,
+         BoundExact, 17},
+        {"PV move never destroys a score", 0x0111, 1, BoundUpper, -300, 0x0333, -127, BoundNone, -30000, 0x0111, 1,
+         BoundUpper, -300},
+        {"PV move fills a missing move", 0, 4, BoundExact, 12, 0x0333, -127, BoundNone, -30000, 0x0333, 4, BoundExact,
+         12},
+        {"search result replaces a PV entry", 0x0333, -127, BoundNone, -30000, 0x0444, 1, BoundLower, 99, 0x0444, 1,
+         BoundLower, 99},
     };
     uint64 key = 0x5555000000001000ULL;
     for (const rule_case_t& c : cases) {
@@ -211,13 +209,17 @@ TEST_F(TransTest, ReplacementChoosesVictim) {
         {"lowest bound among equal depths",
          {{4, BoundExact, 0}, {4, BoundLower, 0}, {4, BoundUpper, 0}, {4, BoundExact, 0}},
          2},
-        {"complete tie: first slot", {{4, BoundLower, 0}, {4, BoundLower, 0}, {4, BoundLower, 0}, {4, BoundLower, 0}},
+        {"complete tie: first slot",
+         {{4, BoundLower, 0}, {4, BoundLower, 0}, {4, BoundLower, 0}, {4, BoundLower, 0}},
          0},
-        {"older date before shallower", {{1, BoundNone, 0}, {60, BoundExact, 1}, {1, BoundNone, 0}, {2, BoundExact, 0}},
+        {"older date before shallower",
+         {{1, BoundNone, 0}, {60, BoundExact, 1}, {1, BoundNone, 0}, {2, BoundExact, 0}},
          1},
-        {"oldest of several dates", {{10, BoundExact, 2}, {1, BoundNone, 0}, {10, BoundExact, 3}, {10, BoundExact, 1}},
+        {"oldest of several dates",
+         {{10, BoundExact, 2}, {1, BoundNone, 0}, {10, BoundExact, 3}, {10, BoundExact, 1}},
          2},
-        {"PV-only entry before a depth-1 entry", {{1, BoundUpper, 0}, {-127, BoundNone, 0}, {3, BoundExact, 0}, {1, BoundNone, 0}},
+        {"PV-only entry before a depth-1 entry",
+         {{1, BoundUpper, 0}, {-127, BoundNone, 0}, {3, BoundExact, 0}, {1, BoundNone, 0}},
          1},
     };
     const uint64 index = 4242;
@@ -231,7 +233,8 @@ TEST_F(TransTest, ReplacementChoosesVictim) {
             while (Trans->date != date) trans_inc_date(Trans);
             for (int i = 0; i < 4; i++) {
                 if (3 - c.slots[i].age != date) continue;
-                trans_store(Trans, cluster_key(index, uint64(i + 1)), 0x0100 + i, c.slots[i].depth, c.slots[i].bound, i);
+                trans_store(Trans, cluster_key(index, uint64(i + 1)), 0x0100 + i, c.slots[i].depth, c.slots[i].bound,
+                            i);
             }
         }
         for (int i = 0; i < 4; i++) {

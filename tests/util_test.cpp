@@ -3,19 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "interface/util.h"
 #include "support/fd_capture.h"
 
 TEST(Util, StringEqualIgnoresCaseOnly) {
-    struct { const char* a; const char* b; bool equal; } cases[] = {
-        {"Hash", "HASH", true},     {"Hash", "hash", true},   {"Hash", "Hash ", false},
-        {"", "", true},             {"Hash", "Has", false},   {"Number of Threads", "number OF threads", true},
-        {"a", "", false},           {"OwnBook", "OwnBooK", true},
+    struct {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cases[] = {
+        {"Hash", "HASH", true}, {"Hash", "hash", true},       {"Hash", "Hash ", false},
+        {"", "", true},         {"Hash", "Has", false},       {"Number of Threads", "number OF threads", true},
+        {"a", "", false},       {"OwnBook", "OwnBooK", true},
     };
     for (const auto& c : cases) EXPECT_EQ(my_string_equal(c.a, c.b), c.equal) << c.a << " / " << c.b;
 }
@@ -37,16 +41,23 @@ TEST(Util, StringSetReplacesAndClearReleases) {
 }
 
 TEST(Util, RoundIsFloorOfHalfUp) {
-    struct { double x; int rounded; } cases[] = {
+    struct {
+        double x;
+        int rounded;
+    } cases[] = {
         {2.5, 3}, {-2.5, -2}, {-2.6, -3}, {0.0, 0}, {0.49, 0}, {1.5, 2}, {-0.5, 0}, {1e6 + 0.4, 1000000},
     };
     for (const auto& c : cases) EXPECT_EQ(my_round(c.x), c.rounded) << c.x;
 }
 
 TEST(Util, AtollReadsSignedDecimal) {
-    struct { const char* text; sint64 value; } cases[] = {
-        {"123", 123}, {"  -42", -42}, {"+7", 7}, {"9000000000", 9000000000LL}, {"12abc", 12},
-        {"-9223372036854775807", -9223372036854775807LL},
+    struct {
+        const char* text;
+        sint64 value;
+    } cases[] = {
+        {"123", 123},  {"  -42", -42},
+        {"+7", 7},     {"9000000000", 9000000000LL},
+        {"12abc", 12}, {"-9223372036854775807", -9223372036854775807LL},
     };
     for (const auto& c : cases) EXPECT_EQ(my_atoll(c.text), c.value) << c.text;
 }

@@ -43,16 +43,20 @@ TEST_F(ValuePst, MateScores) {
     EXPECT_FALSE(range_is_ok(-30001, 0));
     EXPECT_TRUE(value_is_ok(-30000));
     EXPECT_FALSE(value_is_ok(30001));
-    struct { int value, moves; } cases[] = {
+    struct {
+        int value, moves;
+    } cases[] = {
         {29999, 1}, {29998, 1}, {30000 - 3, 2}, {-29999, 0}, {-29998, -1}, {-30000, 0}, {-29996, -2}, {100, 0},
     };
     for (auto c : cases) EXPECT_EQ(value_to_mate(c.value), c.moves) << c.value;
 }
 
 TEST_F(ValuePst, TransConversionRanges) {
-    struct { int value, height, stored; } cases[] = {
+    struct {
+        int value, height, stored;
+    } cases[] = {
         {29990, 5, 29995}, {-29990, 5, -29995}, {29744, 7, 29744}, {-29744, 7, -29744}, {3000, 9, 3000},
-        {-3000, 9, -3000}, {3001, 2, 3081},     {-3001, 2, -3081}, {20000, 3, 20120}, {0, 100, 0},
+        {-3000, 9, -3000}, {3001, 2, 3081},     {-3001, 2, -3081}, {20000, 3, 20120},   {0, 100, 0},
     };
     for (auto c : cases) {
         EXPECT_EQ(value_to_trans(c.value, c.height), c.stored) << c.value;
@@ -66,11 +70,12 @@ TEST_F(ValuePst, TransConversionRanges) {
 }
 
 TEST_F(ValuePst, DefaultEntries) {
-    struct { int piece12, square, stage, value; } cases[] = {
-        {0, E4, 0, 25},   {0, A2, 0, -15}, {0, E4, 1, 0},   {2, A8, 0, -135}, {2, D5, 0, 20},
-        {2, D5, 1, 10},   {4, C1, 0, -16}, {4, C1, 1, -9},  {6, D1, 0, 3},    {8, A1, 0, -5},
-        {8, A1, 1, -24},  {10, G1, 0, 50}, {10, G1, 1, -48}, {10, E4, 1, 24},
-        {1, E5, 0, -25},  {11, G8, 0, -50}, {3, A1, 0, 135},
+    struct {
+        int piece12, square, stage, value;
+    } cases[] = {
+        {0, E4, 0, 25},   {0, A2, 0, -15}, {0, E4, 1, 0},   {2, A8, 0, -135}, {2, D5, 0, 20},  {2, D5, 1, 10},
+        {4, C1, 0, -16},  {4, C1, 1, -9},  {6, D1, 0, 3},   {8, A1, 0, -5},   {8, A1, 1, -24}, {10, G1, 0, 50},
+        {10, G1, 1, -48}, {10, E4, 1, 24}, {1, E5, 0, -25}, {11, G8, 0, -50}, {3, A1, 0, 135},
     };
     for (auto c : cases) EXPECT_EQ(pst(c.piece12, c.square, c.stage), c.value) << c.piece12 << " " << c.square;
     for (int p = 0; p < 12; p += 2) {

@@ -8,11 +8,11 @@
 // speed. The node count depends only on the search and the evaluation, so it changes
 // exactly when what they do changes; commits that change it say the new number.
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "interface/go.h"
@@ -167,8 +167,8 @@ int tool_bench(int argc, char* argv[]) {
         char move_string[MoveStringSize];
         move_to_string(SearchBest[0][0].move, move_string, MoveStringSize);
         const sint64 nodes = SearchCurrent[0].nodes;
-        fprintf(out, "position %2d  bestmove %-5s  nodes %10lld\n", index, SearchBest[0][0].move == 0 ? "0000" : move_string,
-                (long long)nodes);
+        fprintf(out, "position %2d  bestmove %-5s  nodes %10lld\n", index,
+                SearchBest[0][0].move == 0 ? "0000" : move_string, (long long)nodes);
         total_nodes += nodes;
         total_time += time;
     }

@@ -19,9 +19,9 @@
 #include "eval/pst.h"
 #include "eval/value.h"
 #include "interface/option.h"
+#include "interface/startup.h"
 #include "tool.h"
 #include "tool_position.h"
-#include "interface/startup.h"
 
 namespace {
 
@@ -99,8 +99,8 @@ int tool_eval(int argc, char* argv[]) {
         print_term("total", out.total);
     }
     printf("%-13s %d of 256 toward the endgame\n", "phase", out.phase);
-    printf("%-13s white %2d/16  black %2d/16  (material entry: white %d, black %d)\n", "draw scales",
-           out.scale[White], out.scale[Black], out.material_scale[White], out.material_scale[Black]);
+    printf("%-13s white %2d/16  black %2d/16  (material entry: white %d, black %d)\n", "draw scales", out.scale[White],
+           out.scale[Black], out.material_scale[White], out.material_scale[Black]);
     if (out.lazy_exit) printf("%-13s fired: estimate outside [%d, %d] by the margin\n", "lazy exit", alpha, beta);
     printf("eval %d\n", value);
     return 0;

@@ -56,7 +56,8 @@ int tool_divide(int argc, char* argv[]) {
     int depth = 0;
     bool check = false;
     int arg = read_depth(argc, argv, &depth, &check);
-    if (arg < 0 || depth < 1) return tool_usage_error("divide: bad depth (usage: divide [--check] DEPTH FEN [MOVE...])");
+    if (arg < 0 || depth < 1)
+        return tool_usage_error("divide: bad depth (usage: divide [--check] DEPTH FEN [MOVE...])");
     int status = tool_position_read(&ToolBoard, argc - arg, argv + arg);
     if (status != 0) return status;
     list_t list;

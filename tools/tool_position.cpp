@@ -9,12 +9,12 @@
 #include "board/fen.h"
 #include "eval/pst.h"
 #include "interface/option.h"
+#include "interface/startup.h"
 #include "moves/list.h"
 #include "moves/move.h"
 #include "moves/move_do.h"
 #include "moves/move_legal.h"
 #include "tool.h"
-#include "interface/startup.h"
 
 void tool_engine_init() {
     static bool done = false;
@@ -29,8 +29,8 @@ void tool_engine_init() {
 static bool looks_like_move(const char text[]) {
     size_t len = strlen(text);
     if (len != 4 && len != 5) return false;
-    return text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' && text[1] <= '8' && text[2] >= 'a' &&
-           text[2] <= 'h' && text[3] >= '1' && text[3] <= '8';
+    return text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' && text[1] <= '8' && text[2] >= 'a' && text[2] <= 'h' &&
+           text[3] >= '1' && text[3] <= '8';
 }
 
 int tool_position_read(board_t* board, int argc, char* argv[]) {
@@ -46,9 +46,8 @@ int tool_position_read(board_t* board, int argc, char* argv[]) {
         arg = 1;
         // A FEN given word by word: up to five more fields that are not move texts.
         if (strchr(argv[0], ' ') == nullptr) {
-            for (int field = 0; field < 5 && arg < argc && !looks_like_move(argv[arg]) &&
-                                strcmp(argv[arg], "moves") != 0;
-                 field++) {
+            for (int field = 0;
+                 field < 5 && arg < argc && !looks_like_move(argv[arg]) && strcmp(argv[arg], "moves") != 0; field++) {
                 fen += ' ';
                 fen += argv[arg++];
             }

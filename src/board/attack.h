@@ -20,9 +20,9 @@ extern int IncMask[35];
 // The checkers of the side to move, in the order found (pawns first, then the
 // piece list); both arrays end with 0 at index checker_count.
 struct attack_t {
-    int checker_count;     // 0, 1 or 2
+    int checker_count;  // 0, 1 or 2
     int checker_square[3];
-    int checker_inc[3];    // step from the king towards a checking slider; 0 for pawn/knight
+    int checker_inc[3];  // step from the king towards a checking slider; 0 for pawn/knight
 };
 
 void attack_init();

@@ -59,7 +59,8 @@ bool board_verify(const board_t* board, char message[], int size) {
     for (int colour = 0; colour < ColourNb; colour++) {
         int pieces = board->piece_count[colour];
         int pawns = board->pawn_count[colour];
-        if (pieces < 1 || pieces > 16 || pawns < 0 || pawns > 8) return fail(message, size, "count out of range", colour);
+        if (pieces < 1 || pieces > 16 || pawns < 0 || pawns > 8)
+            return fail(message, size, "count out of range", colour);
         for (int i = pieces; i < 32; i++) {
             if (board->piece_list[colour][i] != NoSquare) return fail(message, size, "piece list not ended", i);
         }

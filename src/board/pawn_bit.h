@@ -5,10 +5,10 @@
 // eighth simply drops out of BitAhead1 .. BitAhead3.
 #pragma once
 
-extern int BitEQ[16];      // the rank itself
-extern int BitLT[16];      // ranks below
+extern int BitEQ[16];  // the rank itself
+extern int BitLT[16];  // ranks below
 extern int BitLE[16];
-extern int BitGT[16];      // ranks above
+extern int BitGT[16];  // ranks above
 extern int BitGE[16];
 extern int BitFirst[256];  // lowest rank index in the set; 11 for the empty set
 extern int BitLast[256];   // highest rank index in the set; 4 for the empty set

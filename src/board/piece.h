@@ -52,17 +52,17 @@ inline constexpr int RookInc[5] = {-16, -1, +1, +16, 0};
 inline constexpr int QueenInc[9] = {-17, -16, -15, -1, +1, +15, +16, +17, 0};
 inline constexpr int KingInc[9] = {-17, -16, -15, -1, +1, +15, +16, +17, 0};
 
-extern int PieceTo12[PieceNb];         // -1 for any value that is not one of the twelve codes
-extern int PieceOrder[PieceNb];        // 0 pawn .. 5 king; -1 otherwise
-extern const int* PieceInc[PieceNb];   // step list of a non-pawn piece; nullptr otherwise
+extern int PieceTo12[PieceNb];        // -1 for any value that is not one of the twelve codes
+extern int PieceOrder[PieceNb];       // 0 pawn .. 5 king; -1 otherwise
+extern const int* PieceInc[PieceNb];  // step list of a non-pawn piece; nullptr otherwise
 
 void piece_init();
 
 bool piece_is_ok(int piece);
 inline int piece_from_12(int index) { return PieceFrom12[index]; }
 inline int piece_to_12(int piece) { return PieceTo12[piece]; }
-int piece_to_char(int piece);   // "PpNnBbRrQqKk"
-int piece_from_char(int c);     // Empty for any other character
+int piece_to_char(int piece);  // "PpNnBbRrQqKk"
+int piece_from_char(int c);    // Empty for any other character
 
 // Kind tests; valid on piece codes (and false on Empty), see the OffBoard hazard above.
 inline int piece_colour(int piece) { return (piece & 3) - 1; }

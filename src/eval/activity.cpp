@@ -3,8 +3,8 @@
 #include "eval/activity.h"
 
 #include "board/pawn_bit.h"
-#include "board/square.h"
 #include "board/piece.h"
+#include "board/square.h"
 
 #include "eval/eval.h"
 
@@ -13,24 +13,16 @@ const int EnemyHalfWeight[16] = {0, 2, 5, 8, 12, 15, 20, 20, 20, 20, 20, 20, 20,
 // Knight outposts, supported by a pawn: the centre of the fourth to sixth rank.
 const int OutpostBonus[2][64] = {
     {
-        0, 0, 0, 0,  0,  0, 0, 0,  // rank 1
-        0, 0, 0, 0,  0,  0, 0, 0,
-        0, 0, 0, 0,  0,  0, 0, 0,
-        0, 2, 5, 10, 10, 5, 2, 0,  // rank 4
-        0, 2, 5, 10, 10, 5, 2, 0,
-        0, 0, 4, 5,  5,  4, 0, 0,  // rank 6
-        0, 0, 0, 0,  0,  0, 0, 0,
-        0, 0, 0, 0,  0,  0, 0, 0,
+        0, 0, 0, 0,  0,  0, 0, 0,                                                    // rank 1
+        0, 0, 0, 0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 5, 10, 10, 5, 2, 0,  // rank 4
+        0, 2, 5, 10, 10, 5, 2, 0, 0, 0, 4, 5, 5, 4, 0, 0,                            // rank 6
+        0, 0, 0, 0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     },
     {
-        0, 0, 0, 0,  0,  0, 0, 0,  // rank 1
-        0, 0, 0, 0,  0,  0, 0, 0,
-        0, 0, 4, 5,  5,  4, 0, 0,  // rank 3
-        0, 2, 5, 10, 10, 5, 2, 0,
-        0, 2, 5, 10, 10, 5, 2, 0,  // rank 5
-        0, 0, 0, 0,  0,  0, 0, 0,
-        0, 0, 0, 0,  0,  0, 0, 0,
-        0, 0, 0, 0,  0,  0, 0, 0,
+        0, 0, 0, 0,  0,  0, 0, 0,                            // rank 1
+        0, 0, 0, 0,  0,  0, 0, 0, 0, 0, 4, 5,  5,  4, 0, 0,  // rank 3
+        0, 2, 5, 10, 10, 5, 2, 0, 0, 2, 5, 10, 10, 5, 2, 0,  // rank 5
+        0, 0, 0, 0,  0,  0, 0, 0, 0, 0, 0, 0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     },
 };
 
@@ -55,8 +47,7 @@ int abs_int(int x) { return x < 0 ? -x : x; }
 
 }  // namespace
 
-void eval_activity(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int op[2],
-                   int eg[2]) {
+void eval_activity(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int op[2], int eg[2]) {
     const int* squares = board->squares;
     for (int c = 0; c < 2; c++) {
         const int o = c ^ 1;
@@ -65,8 +56,7 @@ void eval_activity(const board_t* board, const material_info_t* mat, const pawn_
         const int their_king_file = their_king & 15;
         const int their_king_rank = their_king >> 4;
         // The seventh rank counts when it holds enemy pawns or shuts the king on the eighth.
-        const bool seventh_target =
-            (pawn->flags[o] & SecondRankPawnFlag) != 0 || (their_king_rank ^ RankMask[c]) == 11;
+        const bool seventh_target = (pawn->flags[o] & SecondRankPawnFlag) != 0 || (their_king_rank ^ RankMask[c]) == 11;
         const bool their_king_danger = (mat->colour_flags[o] & KingDangerFlag) != 0;
         int o_sum = 0, e_sum = 0;
         int half_count = 0, half_weight = 0;
@@ -147,9 +137,7 @@ void eval_activity(const board_t* board, const material_info_t* mat, const pawn_
                 }
                 break;
             }
-            default:
-                ASSERT(false);
-                break;
+            default: ASSERT(false); break;
             }
         }
         o_sum += half_weight * EnemyHalfWeight[half_count];

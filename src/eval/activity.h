@@ -7,9 +7,8 @@
 #include "eval/material.h"
 #include "eval/pawn.h"
 
-extern const int EnemyHalfWeight[16];   // by number of pieces in the enemy half
-extern const int OutpostBonus[2][64];   // [colour][64-index of the knight]
+extern const int EnemyHalfWeight[16];  // by number of pieces in the enemy half
+extern const int OutpostBonus[2][64];  // [colour][64-index of the knight]
 
 // Unweighted activity per colour: op[c], eg[c] (opening and endgame).
-void eval_activity(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int op[2],
-                   int eg[2]);
+void eval_activity(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int op[2], int eg[2]);

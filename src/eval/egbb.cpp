@@ -13,8 +13,8 @@
 
 // The library's two entry points, as it exports them.
 typedef int (*egbb_load_function_t)(const char* path, int cache_size, int load_options);
-typedef int (*egbb_probe_function_t)(int side, int white_king, int black_king, int piece1, int square1,
-                                     int piece2, int square2, int piece3, int square3);
+typedef int (*egbb_probe_function_t)(int side, int white_king, int black_king, int piece1, int square1, int piece2,
+                                     int square2, int piece3, int square3);
 
 // The combined file name path + "egbbso.so" must fit here, terminator included.
 static const int LibraryNameSize = 256;
@@ -107,9 +107,8 @@ bool probe_bitbases(const board_t* board, int* score) {
         }
     }
 
-    int result = probe(board->side_to_move, SquareTo64[board->piece_list[0][0]],
-                       SquareTo64[board->piece_list[1][0]], piece[0], square[0], piece[1], square[1],
-                       piece[2], square[2]);
+    int result = probe(board->side_to_move, SquareTo64[board->piece_list[0][0]], SquareTo64[board->piece_list[1][0]],
+                       piece[0], square[0], piece[1], square[1], piece[2], square[2]);
     *score = result;
     return result != ProbeNoResult;
 }

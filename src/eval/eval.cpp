@@ -56,9 +56,7 @@ void eval_parameter() {
     KingSafetyMargin = option_get_int_in_range("Varn King Safety Margin");
 }
 
-int eval(board_t* board, int alpha, int beta, int thread) {
-    return eval_explain(board, alpha, beta, thread, nullptr);
-}
+int eval(board_t* board, int alpha, int beta, int thread) { return eval_explain(board, alpha, beta, thread, nullptr); }
 
 int eval_explain(const board_t* board, int alpha, int beta, int thread, eval_breakdown_t* out) {
     // 1. Cached material and pawn terms on top of the board's piece-square sums.

@@ -44,11 +44,11 @@ struct eval_breakdown_t {
     eval_term_t passed;       // weighted by PassedPawnWeight
     eval_term_t total;        // the two sums that are blended
     int phase;
-    int material_scale[2];    // the scales of the material entry
-    int scale[2];             // the working scales after every rule that ran
-    bool early_draw;          // both scales 0 after the early rules: returned 0
-    bool lazy_exit;           // the lazy exit returned its estimate
-    int value;                // what eval returned
+    int material_scale[2];  // the scales of the material entry
+    int scale[2];           // the working scales after every rule that ran
+    bool early_draw;        // both scales 0 after the early rules: returned 0
+    bool lazy_exit;         // the lazy exit returned its estimate
+    int value;              // what eval returned
 };
 
 void eval_init();

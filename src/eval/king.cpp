@@ -59,12 +59,10 @@ bool eval_king_shield_intact(const board_t* board, int colour) {
     const int king = board->piece_list[colour][0] ^ m;
     auto has = [&](int square) { return board->squares[square ^ m] == pawn; };
     if (king == G1 || king == H1) {
-        return (has(G2) && (has(H2) || has(H3))) ||
-               (has(F2) && has(G3) && has(H2));
+        return (has(G2) && (has(H2) || has(H3))) || (has(F2) && has(G3) && has(H2));
     }
     if (king == A1 || king == B1) {
-        return (has(B2) && (has(A2) || has(A3))) ||
-               (has(C2) && has(B3) && has(A2));
+        return (has(B2) && (has(A2) || has(A3))) || (has(C2) && has(B3) && has(A2));
     }
     return false;
 }

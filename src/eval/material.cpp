@@ -26,11 +26,11 @@ material_cache_t MaterialCache[16];
 // Piece counts of both sides, read once from the board.
 struct counts_t {
     int p[2], n[2], b[2], r[2], q[2];
-    int total(int c) const { return p[c] + n[c] + b[c] + r[c] + q[c]; }   // men but the king
+    int total(int c) const { return p[c] + n[c] + b[c] + r[c] + q[c]; }  // men but the king
     int minors(int c) const { return n[c] + b[c]; }
     int majors(int c) const { return r[c] + 2 * q[c]; }
-    int weight(int c) const { return minors(c) + 2 * majors(c); }       // N,B 1, R 2, Q 4
-    int pieces(int c) const { return n[c] + b[c] + r[c] + q[c]; }       // men that are no pawn
+    int weight(int c) const { return minors(c) + 2 * majors(c); }  // N,B 1, R 2, Q 4
+    int pieces(int c) const { return n[c] + b[c] + r[c] + q[c]; }  // men that are no pawn
 };
 
 void read_counts(counts_t* k, const board_t* board) {
@@ -121,9 +121,9 @@ int colour_scale(const counts_t& k, int c) {
     const int o = c ^ 1;
     const int wc = k.weight(c), wo = k.weight(o);
     if (k.p[c] == 0) {
-        if (wc == 1) return 0;  // a lone minor cannot mate
+        if (wc == 1) return 0;                                               // a lone minor cannot mate
         if (wc == 2 && k.n[c] == 2) return (wo == 0 && k.p[o] > 0) ? 1 : 0;  // two knights
-        if (k.b[c] == 2 && wc == 2 && k.n[o] == 1 && wo == 1) return 8;  // bishop pair vs knight
+        if (k.b[c] == 2 && wc == 2 && k.n[o] == 1 && wo == 1) return 8;      // bishop pair vs knight
         return (wc - wo <= 1 && k.majors(c) <= 2) ? 2 : 16;
     }
     if (k.p[c] == 1) {
@@ -234,8 +234,7 @@ void material_comp_info(material_info_t* info, const board_t* board) {
 
     // 2. Flags.
     int flags = 0;
-    const bool no_heavy_or_pawn =
-        k.p[0] + k.p[1] + k.r[0] + k.r[1] + k.q[0] + k.q[1] == 0;
+    const bool no_heavy_or_pawn = k.p[0] + k.p[1] + k.r[0] + k.r[1] + k.q[0] + k.q[1] == 0;
     if ((no_heavy_or_pawn && (k.minors(0) + k.minors(1) < 2 || kind == KindKBKB)) || kind == KindKPK ||
         kind == KindKKP || kind == KindKBPK || kind == KindKKBP) {
         flags |= DrawRecogFlag;
@@ -259,8 +258,8 @@ void material_comp_info(material_info_t* info, const board_t* board) {
     const int mw = 325 * k.minors(0) + 500 * k.r[0] + 975 * k.q[0];
     const int mb = 325 * k.minors(1) + 500 * k.r[1] + 975 * k.q[1];
     int opening = 70 * (k.p[0] - k.p[1]) + mw - mb;
-    int endgame = 90 * (k.p[0] - k.p[1]) + 315 * (k.minors(0) - k.minors(1)) + 500 * (k.r[0] - k.r[1]) +
-                  975 * (k.q[0] - k.q[1]);
+    int endgame =
+        90 * (k.p[0] - k.p[1]) + 315 * (k.minors(0) - k.minors(1)) + 500 * (k.r[0] - k.r[1]) + 975 * (k.q[0] - k.q[1]);
     // The side with more piece material but fewer pawns is credited: pieces trade
     // better than pawns are worth in the raw count.
     if (mw > mb && k.p[0] < k.p[1]) {

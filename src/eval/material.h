@@ -58,13 +58,13 @@ const int KingDangerFlag = 8;       // opponent has a queen and another piece: k
 const int MaterialCacheSize = 256;
 
 struct material_info_t {
-    uint32 lock;             // high 32 bits of the material key
-    uint8 kind;              // Kind* above
-    uint8 flags;             // DrawRecogFlag, BishopEndingFlag
-    uint8 colour_flags[2];   // per colour, *Flag above
-    uint8 scale[2];          // draw scale in sixteenths, applied when that colour is ahead
-    sint16 phase;            // 0 all pieces on the board .. 256 none left
-    sint16 opening;          // balance White minus Black, weighted
+    uint32 lock;            // high 32 bits of the material key
+    uint8 kind;             // Kind* above
+    uint8 flags;            // DrawRecogFlag, BishopEndingFlag
+    uint8 colour_flags[2];  // per colour, *Flag above
+    uint8 scale[2];         // draw scale in sixteenths, applied when that colour is ahead
+    sint16 phase;           // 0 all pieces on the board .. 256 none left
+    sint16 opening;         // balance White minus Black, weighted
     sint16 endgame;
 };
 

@@ -64,8 +64,8 @@ void eval_passers(const board_t* board, const pawn_info_t* pawn, int po[2], int 
             pe[c] += 20;
 
             const int base = eval_passer_base(board, c, sq);
-            const int bonus = base + 20 * distance(board->piece_list[o][0], front) -
-                              5 * distance(board->piece_list[c][0], front);
+            const int bonus =
+                base + 20 * distance(board->piece_list[o][0], front) - 5 * distance(board->piece_list[c][0], front);
             if (bonus > 0) pe[c] += quad(0, bonus, r);
         }
     }

@@ -27,8 +27,7 @@ struct pawn_cache_t {
 pawn_cache_t PawnCache[16];
 
 // Penalties and bonuses of one colour's pawns, opening and endgame.
-void eval_colour_pawns(const board_t* board, int c, int* opening, int* endgame, pawn_info_t* info,
-                       int* file_set) {
+void eval_colour_pawns(const board_t* board, int c, int* opening, int* endgame, pawn_info_t* info, int* file_set) {
     const int o = c ^ 1;
     const int* own = board->pawn_file_bits[c];
     const int* theirs = board->pawn_file_bits[o];
@@ -122,10 +121,10 @@ int single_file_square(const board_t* board, int c, int file_set) {
 void pawn_init() {
     pawn_parameter();
     for (int r = 0; r < 16; r++) QuadRankWeight[r] = 0;
-    QuadRankWeight[7] = 26;   // fourth rank
-    QuadRankWeight[8] = 77;   // fifth
-    QuadRankWeight[9] = 154;  // sixth
-    QuadRankWeight[10] = 256; // seventh
+    QuadRankWeight[7] = 26;    // fourth rank
+    QuadRankWeight[8] = 77;    // fifth
+    QuadRankWeight[9] = 154;   // sixth
+    QuadRankWeight[10] = 256;  // seventh
     for (int thread = 0; thread < 16; thread++) {
         PawnCache[thread].table = nullptr;
         PawnCache[thread].size = 0;
@@ -168,9 +167,7 @@ void pawn_clear(int thread) {
     cache->hits = 0;
 }
 
-void pawn_parameter() {
-    PawnStructureWeight = option_get_weight("Pawn Structure");
-}
+void pawn_parameter() { PawnStructureWeight = option_get_weight("Pawn Structure"); }
 
 void pawn_stats(int thread, uint64* probes, uint64* hits) {
     ASSERT(thread >= 0 && thread < 16);

@@ -19,21 +19,19 @@ const int SecondRankPawnFlag = 1;  // pawn_info_t::flags[colour]
 const int PawnCacheSize = 16384;
 
 struct pawn_info_t {
-    uint32 lock;                   // high 32 bits of the pawn key
-    sint16 opening;                // structure score White minus Black, weighted
+    uint32 lock;     // high 32 bits of the pawn key
+    sint16 opening;  // structure score White minus Black, weighted
     sint16 endgame;
-    uint8 flags[2];                // SecondRankPawnFlag per colour
-    uint8 passed_files[2];         // file set per colour: bit f - FileA holds a passed pawn
-    uint8 single_file_square[2];   // lead pawn of a lone unopposed file group, else 0
+    uint8 flags[2];               // SecondRankPawnFlag per colour
+    uint8 passed_files[2];        // file set per colour: bit f - FileA holds a passed pawn
+    uint8 single_file_square[2];  // lead pawn of a lone unopposed file group, else 0
 };
 
 extern int PawnStructureWeight;  // "Pawn Structure" on base 256
 extern int QuadRankWeight[16];   // by relative rank index: 26, 77, 154, 256 on ranks 4..7
 
 // min on ranks 1..3 (and 8) rising to max on the seventh rank.
-inline int quad(int min, int max, int rank) {
-    return min + ((max - min) * QuadRankWeight[rank] + 128) / 256;
-}
+inline int quad(int min, int max, int rank) { return min + ((max - min) * QuadRankWeight[rank] + 128) / 256; }
 
 void pawn_init();
 void pawn_alloc();

@@ -50,8 +50,7 @@ bool recog_pawn_ending_draw(int P, int K, int k, bool defender_to_move) {
     } else {
         // 3. The defender in opposition in front of the attacking king.
         const bool k_in_front = K == P + 15 || K == P + 16 || K == P + 17;
-        if ((k_beside || (k_in_front && square_rank(P) <= Rank4)) && k == K + 32 &&
-            pawn_side_to_move) {
+        if ((k_beside || (k_in_front && square_rank(P) <= Rank4)) && k == K + 32 && pawn_side_to_move) {
             return true;
         }
     }
@@ -69,8 +68,7 @@ bool recog_draw(const board_t* board, int thread) {
     case KindKBK:
     case KindKKB:
     case KindKNK:
-    case KindKKN:
-        return true;
+    case KindKKN: return true;
     case KindKPK:
     case KindKKP: {
         const int side = mat.kind == KindKPK ? 0 : 1;
@@ -80,8 +78,7 @@ bool recog_draw(const board_t* board, int thread) {
         const int k = board->piece_list[side ^ 1][0] ^ m;
         return recog_pawn_ending_draw(P, K, k, board->side_to_move != side);
     }
-    case KindKBKB:
-        return same_colour(board->piece_list[0][1], board->piece_list[1][1]);
+    case KindKBKB: return same_colour(board->piece_list[0][1], board->piece_list[1][1]);
     case KindKBPK:
     case KindKKBP: {
         const int side = mat.kind == KindKBPK ? 0 : 1;
@@ -91,7 +88,6 @@ bool recog_draw(const board_t* board, int thread) {
         const int B = board->piece_list[side][1] ^ m;
         return square_file(P) == FileA && distance(k, A8) <= 1 && !same_colour(B, A8);
     }
-    default:
-        return false;
+    default: return false;
     }
 }

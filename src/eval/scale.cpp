@@ -55,13 +55,12 @@ bool rook_pawn_rook_draw(const int* list) {
     if (k == prom) return square_file(r) > square_file(P);
     if (square_file(k) == square_file(P) && square_rank(k) > square_rank(P)) return true;
     const int max_dist = square_rank(r) <= Rank3 ? 1 : 2;
-    return R == prom && square_rank(P) == Rank7 && (k == G7 || k == H7) &&
-           square_file(r) == square_file(P) && distance(K, P) > max_dist;
+    return R == prom && square_rank(P) == Rank7 && (k == G7 || k == H7) && square_file(r) == square_file(P) &&
+           distance(K, P) > max_dist;
 }
 
 // Rules 1-3 of the colour flags for colour c.
-void colour_flag_rules(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int c,
-                       int w[2]) {
+void colour_flag_rules(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int c, int w[2]) {
     const int o = c ^ 1;
     const int flags = mat->colour_flags[c];
     const int their_king = board->piece_list[o][0];
@@ -75,8 +74,7 @@ void colour_flag_rules(const board_t* board, const material_info_t* mat, const p
     }
     // 2. The defending king blockades the pawn file on a square the bishop cannot attack.
     if ((flags & PawnsVsPieceFlag) != 0 && single != 0 && square_file(their_king) == square_file(single) &&
-        relative_rank(their_king, c) > relative_rank(single, c) &&
-        no_bishop_on_colour_of(board, c, their_king)) {
+        relative_rank(their_king, c) > relative_rank(single, c) && no_bishop_on_colour_of(board, c, their_king)) {
         w[c] = 1;
     }
     // 3. Knight and pawn, the king in front of a pawn not yet past the sixth rank.
@@ -132,8 +130,7 @@ bool kind_rule_draw(const board_t* board, int kind) {
         // [K, B, P, k, b]
         return !same_colour(list[1], list[4]) && bishop_stops_pawn(list[2], list[3], list[4]);
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

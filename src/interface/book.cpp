@@ -3,11 +3,11 @@
 
 #include "interface/book.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "interface/option.h"
 #include "moves/move.h"

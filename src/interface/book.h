@@ -23,17 +23,17 @@ struct book_entry_t {
 
 // One entry of a position, as the engine would play it.
 struct book_choice_t {
-    int move;    // the legal move it decodes to, or NoMove when no legal move matches
-    int raw;     // the entry's move field in the book encoding
+    int move;  // the legal move it decodes to, or NoMove when no legal move matches
+    int raw;   // the entry's move field in the book encoding
     int weight;
 };
 
 void book_init();                   // no book open
 void book_open(const char path[]);  // a missing or unreadable file simply means no book
 void book_close();
-void book_parameter();              // re-open from "OwnBook" and "BookFile"
+void book_parameter();  // re-open from "OwnBook" and "BookFile"
 bool book_is_open();
-int book_size();                    // number of whole entries of the open book (0 if none)
+int book_size();  // number of whole entries of the open book (0 if none)
 
 // A weighted random choice among the position's entries (my_random), or NoMove.
 int book_move(board_t* board);

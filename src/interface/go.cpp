@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "moves/move.h"
 #include "interface/option.h"
 #include "interface/util.h"
+#include "moves/move.h"
 #include "search/search.h"
 #include "search/search_driver.h"
 #include "search/threads.h"
@@ -17,8 +17,8 @@ go_state_t GoState;
 
 namespace {
 
-constexpr int WordMax = 512;      // longer words are cut (they are numbers or unknown words)
-constexpr int MovesToGoMax = 30;  // the clock is shared out over at most 30 moves
+constexpr int WordMax = 512;                          // longer words are cut (they are numbers or unknown words)
+constexpr int MovesToGoMax = 30;                      // the clock is shared out over at most 30 moves
 constexpr int MateCountMax = (DepthHighest + 1) / 2;  // mate in 32 needs all 63 iterations
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -61,8 +61,8 @@ void report_best_move() {
         nodes += SearchCurrent[i].nodes;
         speed += SearchCurrent[i].speed;
     }
-    send("info time %.0f nodes %lld nps %.0f cpuload %.0f", SearchCurrent[0].elapsed * 1000.0, (long long)nodes,
-         speed, SearchCurrent[0].cpu_usage * 1000.0);
+    send("info time %.0f nodes %lld nps %.0f cpuload %.0f", SearchCurrent[0].elapsed * 1000.0, (long long)nodes, speed,
+         SearchCurrent[0].cpu_usage * 1000.0);
     trans_stats(Trans);
 
     // 3. The deepest line 0; ties go to the higher value, then the lower thread.

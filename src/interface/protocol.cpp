@@ -18,11 +18,11 @@
 #include "interface/go.h"
 #include "interface/option.h"
 #include "interface/position_command.h"
+#include "interface/startup.h"
 #include "interface/util.h"
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/trans.h"
-#include "interface/startup.h"
 
 namespace {
 
@@ -33,9 +33,7 @@ constexpr int LineSize = 65536;  // a line of 65535 characters plus its end
 bool engine_initialised;
 
 // True when the line begins with the given text (its blank included).
-bool string_start_with(const char string[], const char start[]) {
-    return strncmp(string, start, strlen(start)) == 0;
-}
+bool string_start_with(const char string[], const char start[]) { return strncmp(string, start, strlen(start)) == 0; }
 
 // "Number of Threads" as the engine applies it: 1 to 16. Below 1 (0, a negative number,
 // text) would leave the main thread without its caches and records.

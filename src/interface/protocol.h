@@ -2,5 +2,5 @@
 // nested inside a search through event()). Lines are written with send (system layer).
 #pragma once
 
-void loop();    // never returns
-void event();   // called by the search's poll: executes waiting input lines
+void loop();   // never returns
+void event();  // called by the search's poll: executes waiting input lines

@@ -2,6 +2,10 @@
 
 #include "interface/util.h"
 
+#include <sys/resource.h>
+#include <sys/select.h>
+#include <sys/time.h>
+#include <unistd.h>
 #include <cctype>
 #include <cerrno>
 #include <cinttypes>
@@ -10,10 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <sys/resource.h>
-#include <sys/select.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 // Both streams unbuffered: output lines leave at once, and no input waits in a
 // library buffer where input_available() (which asks the descriptor) cannot see it.

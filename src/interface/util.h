@@ -4,9 +4,9 @@
 // (message on standard error, exit status 1); nothing here returns an error.
 #pragma once
 
+#include <pthread.h>
 #include <cstdint>
 #include <cstdio>
-#include <pthread.h>
 
 typedef std::int8_t sint8;
 typedef std::uint8_t uint8;

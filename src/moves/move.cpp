@@ -18,9 +18,7 @@ bool move_is_capture(int move, const board_t* board) {
     return move_is_en_passant(move) || board->squares[move_to(move)] != Empty;
 }
 
-bool move_is_under_promote(int move) {
-    return move_is_promote(move) && (move & MovePromoteFlags) != MovePromoteQueen;
-}
+bool move_is_under_promote(int move) { return move_is_promote(move) && (move & MovePromoteFlags) != MovePromoteQueen; }
 
 bool move_is_tactical(int move, const board_t* board) {
     return (move & (1 << 15)) != 0 || board->squares[move_to(move)] != Empty;
@@ -61,12 +59,12 @@ int move_from_string(const char string[], const board_t* board) {
 
     int move = move_make(from, to);
     switch (string[4]) {
-        case '\0': break;
-        case 'n': move |= MovePromoteKnight; break;
-        case 'b': move |= MovePromoteBishop; break;
-        case 'r': move |= MovePromoteRook; break;
-        case 'q': move |= MovePromoteQueen; break;
-        default: return NoMove;
+    case '\0': break;
+    case 'n': move |= MovePromoteKnight; break;
+    case 'b': move |= MovePromoteBishop; break;
+    case 'r': move |= MovePromoteRook; break;
+    case 'q': move |= MovePromoteQueen; break;
+    default: return NoMove;
     }
     if (string[4] != '\0' && string[5] != '\0') return NoMove;
 

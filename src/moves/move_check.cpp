@@ -93,7 +93,8 @@ void gen_quiet_checks(list_t* list, board_t* board) {
         } else {  // knight
             for (const int* d = KnightInc; *d != 0; d++) {
                 int to = from + *d;
-                if (sq[to] == Empty && (piece & DeltaMask[ok - to + DeltaOffset]) != 0) list_add(list, move_make(from, to));
+                if (sq[to] == Empty && (piece & DeltaMask[ok - to + DeltaOffset]) != 0)
+                    list_add(list, move_make(from, to));
             }
         }
     }

@@ -140,10 +140,10 @@ static inline void key_stack_push(board_t* board) {
 // The rook's squares of a castle, by the king's destination.
 static inline void castle_rook(int king_to, int* rook_from, int* rook_to) {
     switch (king_to) {
-        case G1: *rook_from = H1, *rook_to = F1; break;
-        case C1: *rook_from = A1, *rook_to = D1; break;
-        case G8: *rook_from = H8, *rook_to = F8; break;
-        default: *rook_from = A8, *rook_to = D8; break;  // C8
+    case G1: *rook_from = H1, *rook_to = F1; break;
+    case C1: *rook_from = A1, *rook_to = D1; break;
+    case G8: *rook_from = H8, *rook_to = F8; break;
+    default: *rook_from = A8, *rook_to = D8; break;  // C8
     }
 }
 

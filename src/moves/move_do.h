@@ -12,7 +12,7 @@
 
 struct undo_t {
     bool has_capture;
-    int captured_on;     // square of the captured man (the passed pawn's square for en passant)
+    int captured_on;  // square of the captured man (the passed pawn's square for en passant)
     int captured_piece;
     int captured_index;  // its index in its colour's piece or pawn list
     int pawn_index;      // list index of a promoting pawn

@@ -76,7 +76,7 @@ static inline uint16* gen_leaper(uint16* out, const int* sq, int from, const int
     for (int i = 0; i < 8; i++) {
         int to = from + incs[i];
         int target = sq[to];
-        bool ok = Kind == GenAll ? (target == Empty || (target & opp_bit) != 0)
+        bool ok = Kind == GenAll        ? (target == Empty || (target & opp_bit) != 0)
                   : Kind == GenCaptures ? (target & opp_bit) != 0
                                         : target == Empty;
         if (ok) *out++ = uint16(base | sq64(to));
@@ -107,11 +107,11 @@ static inline uint16* gen_pieces(uint16* out, const board_t* board, int me) {
     for (const int* ptr = board->piece_list[me]; *ptr != NoSquare; ptr++) {
         int from = *ptr;
         switch (sq[from] & ~3) {
-            case KnightBit: out = gen_leaper<Kind>(out, sq, from, KnightInc, opp_bit); break;
-            case BishopBit: out = gen_slider<Kind>(out, sq, from, BishopInc, 4, opp_bit); break;
-            case RookBit: out = gen_slider<Kind>(out, sq, from, RookInc, 4, opp_bit); break;
-            case QueenFlags: out = gen_slider<Kind>(out, sq, from, QueenInc, 8, opp_bit); break;
-            default: out = gen_leaper<Kind>(out, sq, from, KingInc, opp_bit); break;  // king
+        case KnightBit: out = gen_leaper<Kind>(out, sq, from, KnightInc, opp_bit); break;
+        case BishopBit: out = gen_slider<Kind>(out, sq, from, BishopInc, 4, opp_bit); break;
+        case RookBit: out = gen_slider<Kind>(out, sq, from, RookInc, 4, opp_bit); break;
+        case QueenFlags: out = gen_slider<Kind>(out, sq, from, QueenInc, 8, opp_bit); break;
+        default: out = gen_leaper<Kind>(out, sq, from, KingInc, opp_bit); break;  // king
         }
     }
     return out;

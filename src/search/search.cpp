@@ -108,8 +108,7 @@ void search_check(int thread) {
     if (current->elapsed >= info->last_status_time + 1.0) {
         info->last_status_time = current->elapsed;
         send("info time %.0f nodes %lld nps %.0f cpuload %.0f", current->elapsed * 1000.0,
-             (long long)(current->nodes * NumberThreads), current->speed * NumberThreads,
-             current->cpu_usage * 1000.0);
+             (long long)(current->nodes * NumberThreads), current->speed * NumberThreads, current->cpu_usage * 1000.0);
         trans_stats(Trans);
     }
 

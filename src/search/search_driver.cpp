@@ -61,8 +61,8 @@ void report_line_send(int n, const report_line_t* e, int bound) {
         send("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %lld pv %s", n, e->depth,
              e->seldepth, e->mate, bound_text, e->time_ms, (long long)e->nodes, e->pv_text);
     } else {
-        send("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %lld pv %s", n, e->depth,
-             e->seldepth, e->value, bound_text, e->time_ms, (long long)e->nodes, e->pv_text);
+        send("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %lld pv %s", n, e->depth, e->seldepth,
+             e->value, bound_text, e->time_ms, (long long)e->nodes, e->pv_text);
     }
 }
 

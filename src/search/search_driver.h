@@ -14,7 +14,7 @@
 
 // One line as last printed: the figures of its report.
 struct report_line_t {
-    int mate;        // moves to mate (value_to_mate), 0 for a score in centipawns
+    int mate;  // moves to mate (value_to_mate), 0 for a score in centipawns
     int depth;
     int seldepth;
     int value;

@@ -27,7 +27,7 @@ int QsCheckLimit[16];
 namespace {
 
 constexpr int RazorMargin = 300;
-constexpr int CheckSeeLimit = -100;   // checks and captures losing more than this are not extended
+constexpr int CheckSeeLimit = -100;                 // checks and captures losing more than this are not extended
 constexpr int MateBoundLimit = ValueEvalLimit + 1;  // 29745: table values beyond it are mate bounds
 
 int combo_mode(const char name[], const char always[], const char middle[], const char never[], int fallback) {
@@ -203,8 +203,7 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
     {
         entry_t* entry;
         int trans_depth, trans_bound, trans_value;
-        if (trans_retrieve(Trans, &entry, board->position_key, &trans_move, &trans_depth, &trans_bound,
-                           &trans_value) &&
+        if (trans_retrieve(Trans, &entry, board->position_key, &trans_move, &trans_depth, &trans_bound, &trans_value) &&
             node_type != NodePV) {
             bool usable = trans_depth >= depth;
             if (!usable) {
@@ -254,8 +253,8 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
         if (try_null) {
             undo_t undo[1];
             move_do_null(board, undo);
-            int value =
-                -search_full_node(board, -beta, -beta + 1, depth - r - 1, height + 1, new_pv, -node_type, false, thread);
+            int value = -search_full_node(board, -beta, -beta + 1, depth - r - 1, height + 1, new_pv, -node_type, false,
+                                          thread);
             move_undo_null(board, undo);
 
             const int v = s->verification_reduction;
@@ -264,8 +263,8 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
             if (verify) {
                 if (value >= beta) {
                     int move;
-                    value = search_full_verify(board, alpha, beta, depth - v, height, trans_move, new_pv, &move,
-                                               thread);
+                    value =
+                        search_full_verify(board, alpha, beta, depth - v, height, trans_move, new_pv, &move, thread);
                     if (value >= beta) {
                         best_value = value;
                         best_move = move;
@@ -437,8 +436,8 @@ store:
     return best_value;
 }
 
-int search_full_new_depth(int depth, int move, board_t* board, bool single_reply, bool in_pv,
-                          bool capture_extended, bool* extended_capture) {
+int search_full_new_depth(int depth, int move, board_t* board, bool single_reply, bool in_pv, bool capture_extended,
+                          bool* extended_capture) {
     *extended_capture = false;
     const int victim = board->squares[move_to(move)];
 

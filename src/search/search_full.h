@@ -34,18 +34,18 @@ constexpr int VerificationAlways = 2;
 
 // The search's settings, read from the options once per search.
 struct search_settings_t {
-    int null_move_mode;           // "NullMove Pruning"
-    int null_move_reduction;      // "NullMove Reduction" R
-    int verification_mode;        // "Verification Search"
-    int verification_reduction;   // "Verification Reduction" V
-    bool late_move_reduction;     // "History Pruning": the one-ply reduction
-    int history_threshold;        // "History Threshold" on the 16384 scale of move_score
-    bool futility_on;             // "Futility Pruning"
-    int futility_margin;          // "Futility Margin", depth 1
-    int extended_futility_margin; // "Extended Futility Margin", depths 2 .. 5
-    bool delta_on;                // "Delta Pruning"
-    int delta_margin;             // "Delta Margin"
-    int qs_check_plies;           // "Quiescence Check Plies"
+    int null_move_mode;            // "NullMove Pruning"
+    int null_move_reduction;       // "NullMove Reduction" R
+    int verification_mode;         // "Verification Search"
+    int verification_reduction;    // "Verification Reduction" V
+    bool late_move_reduction;      // "History Pruning": the one-ply reduction
+    int history_threshold;         // "History Threshold" on the 16384 scale of move_score
+    bool futility_on;              // "Futility Pruning"
+    int futility_margin;           // "Futility Margin", depth 1
+    int extended_futility_margin;  // "Extended Futility Margin", depths 2 .. 5
+    bool delta_on;                 // "Delta Pruning"
+    int delta_margin;              // "Delta Margin"
+    int qs_check_plies;            // "Quiescence Check Plies"
 };
 
 extern search_settings_t SearchSettings;
@@ -69,8 +69,8 @@ int search_full_qs(board_t* board, int alpha, int beta, int depth, int height, u
 
 // Depth of the child after the move: depth (an extension) or depth - 1. Sets
 // *extended_capture when the move is a capture that got its extension.
-int search_full_new_depth(int depth, int move, board_t* board, bool single_reply, bool in_pv,
-                          bool capture_extended, bool* extended_capture);
+int search_full_new_depth(int depth, int move, board_t* board, bool single_reply, bool in_pv, bool capture_extended,
+                          bool* extended_capture);
 // The move is a pawn move and the pawn is passed on its destination.
 bool search_full_is_passer_push(int move, const board_t* board);
 

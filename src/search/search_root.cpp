@@ -76,8 +76,8 @@ int search_full_root(list_t* list, board_t* board, int depth, bool first_iterati
             value = -search_full_node(board, -ValueCheckmate, -alpha, new_depth, 1, new_pv, NodePV, capture_extended,
                                       thread);
         } else {
-            value = -search_full_node(board, -alpha - 1, -alpha, new_depth, 1, new_pv, NodeCut, capture_extended,
-                                      thread);
+            value =
+                -search_full_node(board, -alpha - 1, -alpha, new_depth, 1, new_pv, NodeCut, capture_extended, thread);
             if (value > alpha) {
                 // A new best move is emerging: the stop rules wait for it.
                 root->best_changed = true;

@@ -24,14 +24,14 @@ namespace {
 // The stage sequences, one run per kind of node, each ended by StageEnd. It never
 // changes, so every thread reads it without any synchronisation.
 constexpr int StageSequence[15] = {
-    StageEvasion, StageEnd,                                                    // 0: in check
-    StageHash, StageGoodCapture, StageKiller, StageQuiet, StageBadCapture, StageEnd,  // 2: normal
-    StageEvasionQS, StageEnd,                                                  // 8: quiescence in check
-    StageCaptureQS, StageCheckQS, StageEnd,                                    // 10: with quiet checks
-    StageCaptureQS, StageEnd,                                                  // 13: captures only
+    StageEvasion,   StageEnd,                                                              // 0: in check
+    StageHash,      StageGoodCapture, StageKiller, StageQuiet, StageBadCapture, StageEnd,  // 2: normal
+    StageEvasionQS, StageEnd,                                                              // 8: quiescence in check
+    StageCaptureQS, StageCheckQS,     StageEnd,                                            // 10: with quiet checks
+    StageCaptureQS, StageEnd,                                                              // 13: captures only
 };
 
-constexpr int QuietBase = 24000;     // quiet sort value = HistoryScore - 24000 (always negative)
+constexpr int QuietBase = 24000;  // quiet sort value = HistoryScore - 24000 (always negative)
 constexpr int HashValue = 32766;
 constexpr int GoodTacticalBonus = 4000;
 constexpr int BadTacticalMalus = 28000;
@@ -82,8 +82,7 @@ void sort_init(int thread) {
     }
 }
 
-void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int depth, int height, int hash_move,
-               int thread) {
+void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int depth, int height, int hash_move, int thread) {
     ASSERT(height >= 0 && height < 256);
     sort->board = board;
     sort->attack = attack;
@@ -114,8 +113,7 @@ int sort_next(sort_t* sort, int thread) {
             const int move = sort->moves.moves[sort->next_index++];
             sort->move_score = SortScoreFull;
             switch (sort->filter) {
-            case StageEvasion:
-                return move;  // generated legal
+            case StageEvasion: return move;  // generated legal
             case StageHash:
                 if (move_is_pseudo(move, board) && is_legal(move, board)) return move;
                 break;
@@ -142,9 +140,7 @@ int sort_next(sort_t* sort, int thread) {
                     return move;
                 }
                 break;
-            default:
-                ASSERT(false);
-                return NoMove;
+            default: ASSERT(false); return NoMove;
             }
         }
 
@@ -164,9 +160,7 @@ int sort_next(sort_t* sort, int thread) {
             list_sort(moves);
             list_clear(&sort->bad_captures);
             break;
-        case StageBadCapture:
-            list_copy(moves, &sort->bad_captures);
-            break;
+        case StageBadCapture: list_copy(moves, &sort->bad_captures); break;
         case StageKiller:
             list_clear(moves);
             if (sort->killer_1 != NoMove) list_add(moves, sort->killer_1);
@@ -225,9 +219,7 @@ int sort_next_qs(sort_t* sort) {
             case StageCheckQS:
                 if (see_move(move, board) >= 0 && is_legal(move, board)) return move;
                 break;
-            default:
-                ASSERT(false);
-                return NoMove;
+            default: ASSERT(false); return NoMove;
             }
         }
 
@@ -241,8 +233,7 @@ int sort_next_qs(sort_t* sort) {
             if (moves->count >= 2) {
                 for (int i = 0; i < moves->count; i++) {
                     const int move = moves->moves[i];
-                    moves->values[i] =
-                        sint16(move_is_tactical(move, board) ? move_mvv_lva(move, board) : -QuietBase);
+                    moves->values[i] = sint16(move_is_tactical(move, board) ? move_mvv_lva(move, board) : -QuietBase);
                 }
                 list_sort(moves);
             }
@@ -252,9 +243,7 @@ int sort_next_qs(sort_t* sort) {
             sort_note_mvv_lva(moves, board);
             list_sort(moves);
             break;
-        case StageCheckQS:
-            gen_quiet_checks(moves, board);
-            break;
+        case StageCheckQS: gen_quiet_checks(moves, board); break;
         default:  // StageEnd
             sort->filter = StageEnd;
             sort->stage_index--;

@@ -36,25 +36,25 @@ constexpr int StageCheckQS = 9;
 constexpr int StageEnd = 10;
 
 // Where each kind of node starts in the stage sequence.
-constexpr int SortStartEvasion = 0;    // evasions come ready from sort_init: iteration starts at 1
+constexpr int SortStartEvasion = 0;  // evasions come ready from sort_init: iteration starts at 1
 constexpr int SortStartNormal = 2;
 constexpr int SortStartEvasionQS = 8;
 constexpr int SortStartCheckQS = 10;
 constexpr int SortStartCaptureQS = 13;
 
-constexpr int HistorySize = 12 * 64;   // 12-index of the mover times 64 + destination
-constexpr int HistoryMax = 16384;      // a score or count that reaches it halves
-constexpr int SortScoreFull = 16384;   // move_score of every move outside the quiet stage
+constexpr int HistorySize = 12 * 64;  // 12-index of the mover times 64 + destination
+constexpr int HistoryMax = 16384;     // a score or count that reaches it halves
+constexpr int SortScoreFull = 16384;  // move_score of every move outside the quiet stage
 
 struct sort_t {
     int height;
     int hash_move;
     int killer_1;
     int killer_2;
-    int stage_index;    // next position in the stage sequence
-    int filter;         // how moves of the current stage are screened (its stage code)
-    int next_index;     // next position in moves
-    int move_score;     // of the move just returned: HistoryHit * 16384 / HistoryTotal for quiet moves
+    int stage_index;  // next position in the stage sequence
+    int filter;       // how moves of the current stage are screened (its stage code)
+    int next_index;   // next position in moves
+    int move_score;   // of the move just returned: HistoryHit * 16384 / HistoryTotal for quiet moves
     board_t* board;
     const attack_t* attack;
     list_t moves;
@@ -71,8 +71,7 @@ void sort_init(int thread);
 
 // A node of the main search. In check, the evasions are generated and ordered here.
 // depth is accepted for symmetry with the callers and not used.
-void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int depth, int height, int hash_move,
-               int thread);
+void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int depth, int height, int hash_move, int thread);
 // The next legal move, NoMove when exhausted; sets sort->move_score.
 int sort_next(sort_t* sort, int thread);
 

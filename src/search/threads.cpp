@@ -2,9 +2,9 @@
 
 #include "search/threads.h"
 
-#include <cstring>
 #include <pthread.h>
 #include <sched.h>
+#include <cstring>
 
 #include "interface/util.h"
 #include "search/search.h"

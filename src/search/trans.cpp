@@ -104,8 +104,7 @@ void trans_clear(trans* trans) {
 
 void trans_inc_date(trans* trans) { set_date(trans, (trans->date + 1) % TransDateCount); }
 
-bool trans_retrieve(trans* trans, entry_t** entry, uint64 key, int* move, int* depth, int* bound,
-                    int* value) {
+bool trans_retrieve(trans* trans, entry_t** entry, uint64 key, int* move, int* depth, int* bound, int* value) {
     ASSERT(trans_is_ok(trans));
     trans_counters_t* counters = my_stripe(trans);
     counter_inc(&counters->read_count);

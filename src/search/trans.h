@@ -28,10 +28,10 @@
 
 #include "interface/util.h"
 
-constexpr int TransClusterSize = 4;   // slots examined per key
-constexpr int TransDateCount = 16;    // dates wrap modulo 16
-constexpr int TransHashMin = 4;       // below this many MiB "Hash" means the 16 MiB default
-constexpr int TransHashMax = 1024;    // the declared maximum of the "Hash" option, in MiB
+constexpr int TransClusterSize = 4;  // slots examined per key
+constexpr int TransDateCount = 16;   // dates wrap modulo 16
+constexpr int TransHashMin = 4;      // below this many MiB "Hash" means the 16 MiB default
+constexpr int TransHashMax = 1024;   // the declared maximum of the "Hash" option, in MiB
 
 constexpr int BoundNone = 0;
 constexpr int BoundUpper = 1;  // true score <= value
@@ -52,21 +52,21 @@ static_assert(std::atomic<uint64>::is_always_lock_free, "slot words must be lock
 // own cache line), so that counting costs no traffic between processors; the
 // figures of the table are the sums over the stripes (trans_counts).
 struct alignas(64) trans_counters_t {
-    std::atomic<sint64> date_fill;  // slots stamped with the current date since it was set
-    std::atomic<uint64> read_count;         // probes
-    std::atomic<uint64> read_hits;          // probes that found their key
-    std::atomic<uint64> write_count;        // stores
-    std::atomic<uint64> write_hits;         // stores that found their key
-    std::atomic<uint64> write_overwrites;   // stores that evicted an entry of the current date
+    std::atomic<sint64> date_fill;         // slots stamped with the current date since it was set
+    std::atomic<uint64> read_count;        // probes
+    std::atomic<uint64> read_hits;         // probes that found their key
+    std::atomic<uint64> write_count;       // stores
+    std::atomic<uint64> write_hits;        // stores that found their key
+    std::atomic<uint64> write_overwrites;  // stores that evicted an entry of the current date
 };
 
 constexpr int TransStripeCount = 16;  // one per search thread
 
 struct trans {
-    entry_t* table;           // entry_count slots, or null when no table is allocated
-    uint32 entry_count;       // a power of two plus 3 (the last cluster runs past the mask)
-    uint32 index_mask;        // the power of two minus 1
-    int date;                 // current date, 0..15
+    entry_t* table;                // entry_count slots, or null when no table is allocated
+    uint32 entry_count;            // a power of two plus 3 (the last cluster runs past the mask)
+    uint32 index_mask;             // the power of two minus 1
+    int date;                      // current date, 0..15
     int date_lag[TransDateCount];  // date_lag[d] = (date - d) mod 16
     trans_counters_t stripes[TransStripeCount];
 };
@@ -87,8 +87,7 @@ void trans_inc_date(trans* trans);
 
 // Probe: true when a slot of the key's cluster holds the full key; the outputs then
 // receive its slot, move, depth, bound and value. On a miss the outputs are untouched.
-bool trans_retrieve(trans* trans, entry_t** entry, uint64 key, int* move, int* depth, int* bound,
-                    int* value);
+bool trans_retrieve(trans* trans, entry_t** entry, uint64 key, int* move, int* depth, int* bound, int* value);
 // Starts loading the key's cluster (two cache lines at most) into the cache. The search
 // calls it right after making a move, so that the child's probe finds the slots there.
 inline void trans_prefetch(const trans* trans, uint64 key) {

@@ -1,15 +1,15 @@
 #include "support/engine_process.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -40,8 +40,8 @@ void close_fd(int* fd) {
 
 }  // namespace
 
-bool process_start(engine_process_t* process, const std::string& binary,
-                   const std::vector<std::string>& args, bool default_sigpipe) {
+bool process_start(engine_process_t* process, const std::string& binary, const std::vector<std::string>& args,
+                   bool default_sigpipe) {
     signal(SIGPIPE, SIG_IGN);
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return false;
@@ -84,9 +84,7 @@ bool process_write(engine_process_t* process, const std::string& bytes) {
     return true;
 }
 
-bool process_send(engine_process_t* process, const std::string& line) {
-    return process_write(process, line + "\n");
-}
+bool process_send(engine_process_t* process, const std::string& line) { return process_write(process, line + "\n"); }
 
 void process_close_input(engine_process_t* process) { close_fd(&process->to_child); }
 
@@ -103,8 +101,8 @@ bool process_read_line(engine_process_t* process, std::string* line, double time
     }
 }
 
-bool process_read_until(engine_process_t* process, const std::string& wanted,
-                        std::vector<std::string>* before, double timeout_seconds) {
+bool process_read_until(engine_process_t* process, const std::string& wanted, std::vector<std::string>* before,
+                        double timeout_seconds) {
     double deadline = seconds_now() + timeout_seconds;
     std::string line;
     while (process_read_line(process, &line, deadline - seconds_now())) {
@@ -175,8 +173,8 @@ void process_stop(engine_process_t* process) {
     close_fd(&process->err_child);
 }
 
-process_result_t process_run(const std::string& binary, const std::vector<std::string>& args,
-                             const std::string& input, double timeout_seconds) {
+process_result_t process_run(const std::string& binary, const std::vector<std::string>& args, const std::string& input,
+                             double timeout_seconds) {
     process_result_t result;
     engine_process_t process;
     if (!process_start(&process, binary, args)) return result;
@@ -192,11 +190,17 @@ process_result_t process_run(const std::string& binary, const std::vector<std::s
         char chunk[65536];
         if (out_open && (fds[0].revents & (POLLIN | POLLHUP))) {
             ssize_t n = read(process.from_child, chunk, sizeof chunk);
-            if (n <= 0) out_open = false; else result.out.append(chunk, size_t(n));
+            if (n <= 0)
+                out_open = false;
+            else
+                result.out.append(chunk, size_t(n));
         }
         if (err_open && (fds[1].revents & (POLLIN | POLLHUP))) {
             ssize_t n = read(process.err_child, chunk, sizeof chunk);
-            if (n <= 0) err_open = false; else result.err.append(chunk, size_t(n));
+            if (n <= 0)
+                err_open = false;
+            else
+                result.err.append(chunk, size_t(n));
         }
     }
     result.status = process_wait(&process, deadline - seconds_now() + 1.0);

@@ -17,8 +17,8 @@ struct engine_process_t {
 // This process ignores SIGPIPE (a child that dies must not kill the test), and the child
 // inherits that unless default_sigpipe is set: then a write of the child to a pipe nobody
 // reads any more ends it by SIGPIPE, as under a GUI that starts it with the default.
-bool process_start(engine_process_t* process, const std::string& binary,
-                   const std::vector<std::string>& args = {}, bool default_sigpipe = false);
+bool process_start(engine_process_t* process, const std::string& binary, const std::vector<std::string>& args = {},
+                   bool default_sigpipe = false);
 // Starts the engine binary the build produced.
 bool engine_start(engine_process_t* process);
 

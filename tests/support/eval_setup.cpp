@@ -45,11 +45,10 @@ void eval_set_option(const char name[], const char value[]) {
 void eval_reset_options() {
     eval_setup();
     static const char* const Defaults[][2] = {
-        {"Material", "100"},          {"Piece Activity", "100"}, {"Piece Square Activity", "100"},
-        {"King Safety", "100"},       {"Pawn Structure", "100"}, {"Passed Pawns", "100"},
-        {"Varn Lazy Eval", "true"},   {"Varn Lazy Eval Margin", "200"},
-        {"Varn Exchange Bonus", "20"}, {"Varn King Safety", "false"},
-        {"Varn King Safety Margin", "1700"},
+        {"Material", "100"},           {"Piece Activity", "100"},           {"Piece Square Activity", "100"},
+        {"King Safety", "100"},        {"Pawn Structure", "100"},           {"Passed Pawns", "100"},
+        {"Varn Lazy Eval", "true"},    {"Varn Lazy Eval Margin", "200"},    {"Varn Exchange Bonus", "20"},
+        {"Varn King Safety", "false"}, {"Varn King Safety Margin", "1700"},
     };
     for (const auto& d : Defaults) option_set(d[0], d[1]);
     reread_weights();

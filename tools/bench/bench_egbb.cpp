@@ -141,9 +141,10 @@ int main() {
         load(dir.c_str(), 16 << 20, 1);  // a fresh memo: every first probe goes to the tables
         double cold = run_library(probe, positions, threads, 1, &cold_sum);
         double warm = run_library(probe, positions, threads, WarmRounds, &warm_sum);
-        printf("library, %d thread%s: cold %.0f probes/s, warm %.0f probes/s over all positions"
-               " (checksums %lld %lld)\n",
-               threads, threads == 1 ? "" : "s", cold, warm, cold_sum, warm_sum / WarmRounds);
+        printf(
+            "library, %d thread%s: cold %.0f probes/s, warm %.0f probes/s over all positions"
+            " (checksums %lld %lld)\n",
+            threads, threads == 1 ? "" : "s", cold, warm, cold_sum, warm_sum / WarmRounds);
     }
 
     // Engine side: FEN of the first positions that are legal boards (side not to move safe).

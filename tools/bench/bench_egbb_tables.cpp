@@ -72,7 +72,8 @@ std::vector<probe_args_t> make_positions(probe_function_t probe, int count) {
 
 // Probes per second of `threads` threads, each over all positions `rounds` times (from its
 // own starting point); *checksum sums one thread's answers.
-double run_library(probe_function_t probe, const std::vector<probe_args_t>& positions, int threads, long long* checksum) {
+double run_library(probe_function_t probe, const std::vector<probe_args_t>& positions, int threads,
+                   long long* checksum) {
     std::vector<long long> sums(threads, 0);
     auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> pool;

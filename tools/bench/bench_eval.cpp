@@ -20,10 +20,10 @@
 #include "eval/pst.h"
 #include "eval/value.h"
 #include "interface/option.h"
+#include "interface/startup.h"
 #include "moves/list.h"
 #include "moves/move_do.h"
 #include "moves/move_legal.h"
-#include "interface/startup.h"
 
 namespace {
 

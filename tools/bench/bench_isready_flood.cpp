@@ -13,6 +13,9 @@
 // The engine's main thread reads its input only when it polls, every 10000 nodes, so
 // the latency is about half that poll's interval plus the pipes' and the scheduler's.
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -21,11 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <poll.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {

@@ -5,18 +5,18 @@
 // same run (it counts the last ply from its move list too) and the ratio printed.
 // Each figure is the best of three runs.
 
+#include <unistd.h>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "board/fen.h"
 #include "eval/pst.h"
 #include "interface/option.h"
+#include "interface/startup.h"
 #include "interface/util.h"
 #include "moves/perft.h"
-#include "interface/startup.h"
 
 static void tables_init() {
     option_init();
@@ -91,7 +91,8 @@ static double stockfish_rate(int depth, uint64 expected) {
     double seconds = total - startup;
     double rate = seconds > 0 ? double(nodes) / seconds : 0.0;
     printf("stockfish  depth %d %-22s %12" PRIu64 " leaves %7.3f s %8.1f M leaves/s (start-up %.3f s taken off)%s\n",
-           depth, "(last ply counted)", nodes, seconds, rate / 1e6, startup, nodes == expected ? "" : " COUNT MISMATCH");
+           depth, "(last ply counted)", nodes, seconds, rate / 1e6, startup,
+           nodes == expected ? "" : " COUNT MISMATCH");
     return rate;
 }
 

@@ -10,13 +10,13 @@
 //
 // The search's protocol lines go to /dev/null and it polls an empty pipe for input.
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "board/fen.h"
@@ -194,8 +194,8 @@ int main(int argc, char* argv[]) {
             runs == 1 ? "" : "s");
     double load[3] = {0.0, 0.0, 0.0};
     getloadavg(load, 3);
-    fprintf(out, "Machine: %u hardware threads (std::thread::hardware_concurrency), %ld processors online,\n",
-            hardware, online);
+    fprintf(out, "Machine: %u hardware threads (std::thread::hardware_concurrency), %ld processors online,\n", hardware,
+            online);
     fprintf(out, "load average %.1f at the start (other processes share the processors and lower the figures).\n",
             load[0]);
     fprintf(out, "  time    wall-clock seconds to finish the depth (all threads stop with the main one)\n");

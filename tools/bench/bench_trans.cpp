@@ -2,8 +2,8 @@
 // does it, on tables of several sizes with random keys (so most accesses miss
 // the processor caches), on one thread and on several threads at once.
 
-#include <cstdio>
 #include <pthread.h>
+#include <cstdio>
 
 #include "interface/option.h"
 #include "interface/util.h"
@@ -66,9 +66,10 @@ int main() {
             trans_inc_date(Trans);
             double seconds = run(threads, ~0ULL);
             double pairs = double(PairsPerThread) * threads;
-            printf("Hash %4s MiB, %d thread%s, random keys  : %6.1f ns per probe+store per thread, %6.1f M pairs/s total\n",
-                   size, threads, threads == 1 ? " " : "s", seconds * 1e9 / double(PairsPerThread),
-                   pairs / seconds / 1e6);
+            printf(
+                "Hash %4s MiB, %d thread%s, random keys  : %6.1f ns per probe+store per thread, %6.1f M pairs/s "
+                "total\n",
+                size, threads, threads == 1 ? " " : "s", seconds * 1e9 / double(PairsPerThread), pairs / seconds / 1e6);
         }
         trans_free(Trans);
     }

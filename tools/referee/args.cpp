@@ -17,7 +17,8 @@ static const char Usage[] =
     "  --option1 \"Name=value\"        UCI option for engine 1 (repeatable; \"Name\" alone for a button)\n"
     "  --option2 \"Name=value\"        UCI option for engine 2 (repeatable)\n"
     "  --option \"Name=value\"         UCI option for both engines (repeatable)\n"
-    "  --openings FILE               openings, one a line (default " VARN_REFEREE_OPENINGS ")\n"
+    "  --openings FILE               openings, one a line (default " VARN_REFEREE_OPENINGS
+    ")\n"
     "  --games N                     games to play (default: two per opening, colours swapped)\n"
     "  --concurrency K               games played at once (default 1)\n"
     "  --tc BASE+INC                 clock in seconds, BASE also as M:SS (default 10+0.1)\n"
@@ -61,10 +62,10 @@ static int values_of(const std::string& flag) {
         const char* flag;
         int values;
     } Flags[] = {
-        {"--engine1", 1}, {"--engine2", 1}, {"--name1", 1},      {"--name2", 1},         {"--option1", 1},
-        {"--option2", 1}, {"--option", 1},  {"--openings", 1},   {"--games", 1},         {"--concurrency", 1},
+        {"--engine1", 1}, {"--engine2", 1}, {"--name1", 1},         {"--name2", 1},       {"--option1", 1},
+        {"--option2", 1}, {"--option", 1},  {"--openings", 1},      {"--games", 1},       {"--concurrency", 1},
         {"--tc", 1},      {"--grace", 1},   {"--start-timeout", 1}, {"--time-margin", 1}, {"--max-plies", 1},
-        {"--pgn", 1},     {"--event", 1},   {"--resign", 2},     {"--draw", 3},          {"--log", 0},
+        {"--pgn", 1},     {"--event", 1},   {"--resign", 2},        {"--draw", 3},        {"--log", 0},
     };
     for (const auto& entry : Flags) {
         if (flag == entry.flag) return entry.values;

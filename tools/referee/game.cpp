@@ -21,7 +21,7 @@ struct game_state_t {
     const referee_config_t* config;
     referee_position_t position;
     game_record_t record;
-    child_t children[2];         // White's and Black's engine
+    child_t children[2];  // White's and Black's engine
     bool killed[2] = {false, false};
     double clock_ms[2] = {0.0, 0.0};
     int resign_count[2] = {0, 0};  // own moves in a row with a losing score
@@ -116,15 +116,15 @@ void check_end(game_state_t* game) {
     game_end_t end = rules_game_end(&game->position);
     int mover = rules_side_to_move(&game->position);
     switch (end) {
-        case EndCheckmate:
-            finish(game, mover == 0 ? ResultBlackWins : ResultWhiteWins,
-                   std::string(ColourName[mover ^ 1]) + " mates", "normal");
-            return;
-        case EndStalemate: finish(game, ResultDraw, "stalemate", "normal"); return;
-        case EndInsufficient: finish(game, ResultDraw, "insufficient material", "normal"); return;
-        case EndFiftyMoves: finish(game, ResultDraw, "fifty-move rule", "normal"); return;
-        case EndThreefold: finish(game, ResultDraw, "threefold repetition", "normal"); return;
-        case EndNone: break;
+    case EndCheckmate:
+        finish(game, mover == 0 ? ResultBlackWins : ResultWhiteWins, std::string(ColourName[mover ^ 1]) + " mates",
+               "normal");
+        return;
+    case EndStalemate: finish(game, ResultDraw, "stalemate", "normal"); return;
+    case EndInsufficient: finish(game, ResultDraw, "insufficient material", "normal"); return;
+    case EndFiftyMoves: finish(game, ResultDraw, "fifty-move rule", "normal"); return;
+    case EndThreefold: finish(game, ResultDraw, "threefold repetition", "normal"); return;
+    case EndNone: break;
     }
     if (int(game->record.moves.size()) >= game->config->max_plies) {
         finish(game, ResultDraw, "maximum game length", "adjudication");

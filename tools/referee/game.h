@@ -12,17 +12,17 @@ enum game_result_t { ResultWhiteWins, ResultBlackWins, ResultDraw };
 
 // Everything the output, the PGN and the statistics need about a finished game.
 struct game_record_t {
-    int number = 0;                      // 1-based
-    int engine_of[2] = {0, 1};           // engine index (0: engine 1) playing White, Black
-    std::string names[2];                // White's and Black's display names
-    std::string start_fen;               // where the game started (before the opening moves)
+    int number = 0;             // 1-based
+    int engine_of[2] = {0, 1};  // engine index (0: engine 1) playing White, Black
+    std::string names[2];       // White's and Black's display names
+    std::string start_fen;      // where the game started (before the opening moves)
     bool from_startpos = true;
-    std::vector<std::string> moves;      // coordinate moves, opening included
-    std::vector<std::string> san;        // the same moves in SAN
-    int opening_plies = 0;               // how many of the moves came from the opening
+    std::vector<std::string> moves;  // coordinate moves, opening included
+    std::vector<std::string> san;    // the same moves in SAN
+    int opening_plies = 0;           // how many of the moves came from the opening
     game_result_t result = ResultDraw;
-    std::string reason;                  // "White mates", "Black makes an illegal move (e1e3)" ...
-    std::string termination;             // PGN Termination: normal, time forfeit, rules infraction, ...
+    std::string reason;                                 // "White mates", "Black makes an illegal move (e1e3)" ...
+    std::string termination;                            // PGN Termination: normal, time forfeit, rules infraction, ...
     engine_fault_t faults[2] = {FaultNone, FaultNone};  // White's and Black's fault, if any
 };
 

@@ -27,7 +27,8 @@ int main(int argc, char* argv[]) {
     }
     for (int e = 0; e < 2; e++) {
         if (!command_is_runnable(config.engines[e].command)) {
-            return usage_error("cannot run engine " + std::to_string(e + 1) + ": \"" + config.engines[e].command + "\"");
+            return usage_error("cannot run engine " + std::to_string(e + 1) + ": \"" + config.engines[e].command +
+                               "\"");
         }
     }
 

@@ -78,15 +78,15 @@ void worker(match_shared_t* shared) {
         if (index >= total) return;
         int opening = 0, white_engine = 0;
         match_schedule(index, int(shared->openings->size()), &opening, &white_engine);
-        game_record_t record = game_play(*shared->config, (*shared->openings)[size_t(opening)], index + 1, white_engine);
+        game_record_t record =
+            game_play(*shared->config, (*shared->openings)[size_t(opening)], index + 1, white_engine);
         report(shared, index, record);
     }
 }
 
 }  // namespace
 
-match_totals_t match_run(const referee_config_t& config, const std::vector<opening_t>& openings, FILE* out,
-                         FILE* pgn) {
+match_totals_t match_run(const referee_config_t& config, const std::vector<opening_t>& openings, FILE* out, FILE* pgn) {
     match_shared_t shared;
     shared.config = &config;
     shared.openings = &openings;

@@ -29,8 +29,7 @@ std::string match_game_line(const game_record_t& record);
 
 // Plays every game of the match, writing the game lines to out as games end and
 // the PGN (in game order) to pgn when it is not null.
-match_totals_t match_run(const referee_config_t& config, const std::vector<opening_t>& openings, FILE* out,
-                         FILE* pgn);
+match_totals_t match_run(const referee_config_t& config, const std::vector<opening_t>& openings, FILE* out, FILE* pgn);
 
 // The summary: games, engine 1's wins, draws, losses and score, its Elo difference with
 // the 95% margin, and the fault counts of each engine.

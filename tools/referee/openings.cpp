@@ -12,8 +12,8 @@
 // Coordinate move text: a1..h8 twice and an optional promotion letter.
 static bool looks_like_move(const std::string& word) {
     if (word.size() != 4 && word.size() != 5) return false;
-    return word[0] >= 'a' && word[0] <= 'h' && word[1] >= '1' && word[1] <= '8' && word[2] >= 'a' &&
-           word[2] <= 'h' && word[3] >= '1' && word[3] <= '8';
+    return word[0] >= 'a' && word[0] <= 'h' && word[1] >= '1' && word[1] <= '8' && word[2] >= 'a' && word[2] <= 'h' &&
+           word[3] >= '1' && word[3] <= '8';
 }
 
 // Words of the text up to a "#" comment.

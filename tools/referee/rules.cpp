@@ -2,11 +2,11 @@
 
 #include "rules.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "board/fen.h"
 #include "board/piece.h"
