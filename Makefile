@@ -1,6 +1,7 @@
 # Quick start:
 #   make run    builds the engine and starts it (speak UCI on standard input)
-#   make test   builds everything and runs every test: release build with warnings as
+#   make test   checks the sources' layout (.clang-format), then builds everything and
+#               runs every test: release build with warnings as
 #               errors, then the address/undefined-behaviour sanitizer build, then the
 #               thread-sanitizer build of the threaded tests (the sanitizer build keeps
 #               the debug assertions on), then a short deterministic run of every fuzz
@@ -27,7 +28,7 @@ run: deps
 	@$(MAKE) --no-print-directory release >&2
 	@exec ./$(RELEASE)/varn
 
-test: deps test-release test-asan test-tsan test-fuzz
+test: deps format-check test-release test-asan test-tsan test-fuzz
 
 deps:
 	@./tools/install-deps.sh

@@ -5,8 +5,8 @@ set -e
 need=""
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 # polyglot: Debian's xboard adapter, which the xboard test drives with tools/xboard/varn.ini.
-# clang and its runtime (libFuzzer): the fuzz targets.
-for pkg in g++ cmake make libgtest-dev libgaviotatb-dev gaviotatb polyglot clang libclang-rt-14-dev; do
+# clang and its runtime (libFuzzer): the fuzz targets; clang-format: the layout check.
+for pkg in g++ cmake make libgtest-dev libgaviotatb-dev gaviotatb polyglot clang libclang-rt-14-dev clang-format; do
   have "$pkg" || need="$need $pkg"
 done
 [ -z "$need" ] && exit 0
