@@ -1,9 +1,9 @@
 #include "engine_setup.h"
 
 #include "harness.h"
-#include "interface/option.h"
 #include "interface/startup.h"
-#include "interface/util.h"
+#include "system/option.h"
+#include "system/util.h"
 
 void fuzz_engine_init() {
     harness_set_main_thread();

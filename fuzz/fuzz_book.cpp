@@ -13,9 +13,9 @@
 
 #include "board/board.h"
 #include "board/fen.h"
+#include "book/book.h"
 #include "engine_setup.h"
 #include "harness.h"
-#include "interface/book.h"
 #include "moves/list.h"
 #include "moves/move.h"
 #include "moves/move_do.h"

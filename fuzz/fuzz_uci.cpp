@@ -32,19 +32,19 @@
 #include <cstring>
 #include <string>
 
+#include "book/book.h"
 #include "eval/egbb.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "harness.h"
-#include "interface/book.h"
 #include "interface/go.h"
-#include "interface/option.h"
 #include "interface/protocol.h"
 #include "interface/startup.h"
-#include "interface/util.h"
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/trans.h"
+#include "system/option.h"
+#include "system/util.h"
 
 namespace {
 

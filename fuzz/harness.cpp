@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "interface/go.h"
-#include "interface/util.h"
 #include "search/search.h"
+#include "system/util.h"
 
 const char* const SetUpFatal[] = {
     "board_from_fen(): bad FEN",

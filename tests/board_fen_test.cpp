@@ -6,7 +6,7 @@
 
 #include "board/board_check.h"
 #include "board/fen.h"
-#include "eval/value.h"
+#include "board/value.h"
 #include "support/board_tables.h"
 #include "support/engine_process.h"
 #include "support/suite.h"

@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <string>
 
-#include "interface/book.h"
-#include "interface/option.h"
+#include "book/book.h"
 #include "interface/protocol.h"
-#include "interface/util.h"
 #include "search/trans.h"
 #include "support/board_tables.h"
 #include "support/fd_capture.h"
+#include "system/option.h"
+#include "system/util.h"
 
 namespace {
 

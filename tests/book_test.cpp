@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "interface/book.h"
-#include "interface/option.h"
+#include "book/book.h"
 #include "moves/move.h"
 #include "moves/move_do.h"
 #include "support/board_tables.h"
 #include "support/engine_process.h"
 #include "support/fd_capture.h"
+#include "system/option.h"
 
 namespace {
 

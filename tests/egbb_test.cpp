@@ -16,8 +16,8 @@
 
 #include "board/board.h"
 #include "board/fen.h"
+#include "board/value.h"
 #include "eval/egbb.h"
-#include "eval/value.h"
 #include "support/board_tables.h"
 #include "support/engine_process.h"
 #include "support/fd_capture.h"

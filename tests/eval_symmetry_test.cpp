@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/value.h"
 #include "eval/eval.h"
 #include "eval/recog.h"
-#include "eval/value.h"
 #include "moves/list.h"
 #include "moves/move_do.h"
 #include "moves/move_legal.h"

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "board/value.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
-#include "eval/value.h"
 #include "search/threads.h"
 #include "support/eval_setup.h"
 

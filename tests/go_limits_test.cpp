@@ -9,8 +9,6 @@
 #include "board/colour.h"
 #include "board/fen.h"
 #include "interface/go.h"
-#include "interface/option.h"
-#include "interface/util.h"
 #include "moves/move.h"
 #include "search/search.h"
 #include "search/search_driver.h"
@@ -18,6 +16,8 @@
 #include "search/trans.h"
 #include "support/eval_setup.h"
 #include "support/fd_capture.h"
+#include "system/option.h"
+#include "system/util.h"
 
 namespace {
 

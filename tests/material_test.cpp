@@ -6,8 +6,8 @@
 #include <string>
 
 #include "eval/material.h"
-#include "interface/option.h"
 #include "support/eval_setup.h"
+#include "system/option.h"
 
 namespace {
 

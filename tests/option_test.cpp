@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "interface/option.h"
-#include "interface/util.h"
+#include "system/option.h"
+#include "system/util.h"
 
 class Options : public testing::Test {
 protected:

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "interface/option.h"
 #include "interface/position_command.h"
 #include "moves/move.h"
 #include "moves/move_do.h"
@@ -20,6 +19,7 @@
 #include "search/search.h"
 #include "support/board_tables.h"
 #include "support/engine_process.h"
+#include "system/option.h"
 
 namespace {
 

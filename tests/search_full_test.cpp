@@ -15,10 +15,8 @@
 
 #include "board/board.h"
 #include "board/fen.h"
+#include "board/value.h"
 #include "eval/eval.h"
-#include "eval/value.h"
-#include "interface/option.h"
-#include "interface/util.h"
 #include "moves/move.h"
 #include "moves/move_do.h"
 #include "moves/move_legal.h"
@@ -31,6 +29,8 @@
 #include "support/eval_setup.h"
 #include "support/fd_capture.h"
 #include "support/move_texts.h"
+#include "system/option.h"
+#include "system/util.h"
 
 namespace {
 

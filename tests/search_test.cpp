@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <string>
 
-#include "interface/option.h"
 #include "interface/protocol.h"
-#include "interface/util.h"
 #include "moves/move.h"
 #include "search/search.h"
 #include "search/search_full.h"
 #include "search/trans.h"
 #include "support/fd_capture.h"
+#include "system/option.h"
+#include "system/util.h"
 
 namespace {
 

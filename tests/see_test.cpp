@@ -4,7 +4,7 @@
 
 #include "board/fen.h"
 #include "moves/move.h"
-#include "search/see.h"
+#include "moves/see.h"
 #include "support/board_tables.h"
 
 class See : public ::testing::Test {

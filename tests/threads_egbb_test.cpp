@@ -14,8 +14,8 @@
 #include "board/board.h"
 #include "board/fen.h"
 #include "board/piece.h"
+#include "board/value.h"
 #include "eval/egbb.h"
-#include "eval/value.h"
 #include "support/board_tables.h"
 #include "support/fen_cells.h"
 

@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "board/value.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/recog.h"
-#include "eval/value.h"
 #include "search/threads.h"
 #include "support/eval_setup.h"
 #include "support/suite.h"

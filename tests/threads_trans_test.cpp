@@ -7,8 +7,8 @@
 #include <pthread.h>
 #include <atomic>
 
-#include "interface/option.h"
 #include "search/trans.h"
+#include "system/option.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "interface/util.h"
+#include "system/util.h"
 
 TEST(Semaphore, SemaphoreCountsPermits) {
     my_sem_t sem;

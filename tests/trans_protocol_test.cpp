@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <string>
 
-#include "interface/option.h"
 #include "interface/protocol.h"
-#include "interface/util.h"
 #include "search/search.h"
 #include "search/trans.h"
 #include "support/fd_capture.h"
+#include "system/option.h"
+#include "system/util.h"
 
 namespace {
 

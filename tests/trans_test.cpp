@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "interface/option.h"
 #include "search/trans.h"
 #include "support/fd_capture.h"
+#include "system/option.h"
 
 namespace {
 

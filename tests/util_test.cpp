@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "interface/util.h"
 #include "support/fd_capture.h"
+#include "system/util.h"
 
 TEST(Util, StringEqualIgnoresCaseOnly) {
     struct {

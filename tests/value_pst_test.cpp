@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "board/fen.h"
-#include "eval/pst.h"
-#include "eval/value.h"
-#include "interface/option.h"
+#include "board/pst.h"
+#include "board/value.h"
 #include "support/board_tables.h"
+#include "system/option.h"
 
 class ValuePst : public ::testing::Test {
 protected:

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "interface/go.h"
-#include "interface/option.h"
 #include "interface/startup.h"
-#include "interface/util.h"
 #include "moves/move.h"
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/trans.h"
+#include "system/option.h"
+#include "system/util.h"
 #include "tool.h"
 #include "tool_position.h"
 

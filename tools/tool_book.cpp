@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "interface/book.h"
+#include "book/book.h"
 #include "moves/move.h"
 #include "tool.h"
 #include "tool_position.h"

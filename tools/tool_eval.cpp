@@ -13,13 +13,13 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/pst.h"
+#include "board/value.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
-#include "eval/pst.h"
-#include "eval/value.h"
-#include "interface/option.h"
 #include "interface/startup.h"
+#include "system/option.h"
 #include "tool.h"
 #include "tool_position.h"
 

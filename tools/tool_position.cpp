@@ -7,13 +7,13 @@
 #include <string>
 
 #include "board/fen.h"
-#include "eval/pst.h"
-#include "interface/option.h"
+#include "board/pst.h"
 #include "interface/startup.h"
 #include "moves/list.h"
 #include "moves/move.h"
 #include "moves/move_do.h"
 #include "moves/move_legal.h"
+#include "system/option.h"
 #include "tool.h"
 
 void tool_engine_init() {

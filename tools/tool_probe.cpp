@@ -8,8 +8,8 @@
 
 #include "board/board.h"
 #include "board/fen.h"
+#include "board/value.h"
 #include "eval/egbb.h"
-#include "eval/value.h"
 #include "tool.h"
 #include "tool_position.h"
 

@@ -7,9 +7,9 @@
 #include "board/attack.h"
 #include "board/hash.h"
 #include "board/pawn_bit.h"
-#include "eval/pst.h"
-#include "eval/value.h"
-#include "interface/util.h"
+#include "board/pst.h"
+#include "board/value.h"
+#include "system/util.h"
 
 void board_clear(board_t* board) {
     for (int sq = 0; sq < SquareNb; sq++) board->squares[sq] = OffBoard;

@@ -25,7 +25,7 @@
 #include "board/colour.h"
 #include "board/piece.h"
 #include "board/square.h"
-#include "interface/util.h"
+#include "system/util.h"
 
 const int KeyStackSize = 4096;
 const int KeyStackLoadReserve = 100;  // zero keys reserved at most at set-up

@@ -9,7 +9,7 @@
 #include "board/hash.h"
 #include "board/pawn_bit.h"
 #include "board/piece.h"
-#include "eval/value.h"
+#include "board/value.h"
 
 static bool fail(char message[], int size, const char text[], int detail) {
     snprintf(message, size_t(size), "%s (%d)", text, detail);

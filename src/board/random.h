@@ -4,7 +4,7 @@
 // RandomTurn for White to move.
 #pragma once
 
-#include "interface/util.h"
+#include "system/util.h"
 
 const int RandomNb = 781;
 const int RandomPiece = 0;

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "interface/option.h"
-#include "interface/util.h"
+#include "system/option.h"
+#include "system/util.h"
 
 // The library's two entry points, as it exports them.
 typedef int (*egbb_load_function_t)(const char* path, int cache_size, int load_options);

@@ -5,6 +5,7 @@
 
 #include "board/piece.h"
 
+#include "board/value.h"
 #include "eval/activity.h"
 #include "eval/king.h"
 #include "eval/material.h"
@@ -12,8 +13,7 @@
 #include "eval/pattern.h"
 #include "eval/pawn.h"
 #include "eval/scale.h"
-#include "eval/value.h"
-#include "interface/option.h"
+#include "system/option.h"
 
 int PieceActivityWeight = 256;
 int KingSafetyWeight = 256;

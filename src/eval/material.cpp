@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "interface/option.h"
 #include "search/threads.h"
+#include "system/option.h"
 
 int MaterialWeight = 256;
 int ExchangeBonus = 20;

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "board/board.h"
-#include "interface/util.h"
+#include "system/util.h"
 
 // Recognised material configurations (White's men named first, then Black's).
 enum {

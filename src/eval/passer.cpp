@@ -6,7 +6,7 @@
 #include "board/square.h"
 #include "board/vector.h"
 #include "moves/move.h"
-#include "search/see.h"
+#include "moves/see.h"
 
 namespace {
 

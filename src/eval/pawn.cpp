@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "interface/option.h"
 #include "search/threads.h"
+#include "system/option.h"
 
 int PawnStructureWeight = 256;
 int QuadRankWeight[16];

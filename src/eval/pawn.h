@@ -12,7 +12,7 @@
 #pragma once
 
 #include "board/board.h"
-#include "interface/util.h"
+#include "system/util.h"
 
 const int SecondRankPawnFlag = 1;  // pawn_info_t::flags[colour]
 

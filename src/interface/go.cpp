@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "interface/option.h"
-#include "interface/util.h"
 #include "moves/move.h"
 #include "search/search.h"
 #include "search/search_driver.h"
 #include "search/threads.h"
 #include "search/trans.h"
+#include "system/option.h"
+#include "system/util.h"
 
 go_state_t GoState;
 

@@ -3,13 +3,13 @@
 
 #include <cstdio>
 
+#include "book/book.h"
 #include "eval/egbb.h"
-#include "interface/book.h"
-#include "interface/option.h"
 #include "interface/protocol.h"
 #include "interface/startup.h"
-#include "interface/util.h"
 #include "search/trans.h"
+#include "system/option.h"
+#include "system/util.h"
 
 int main() {
     // 1-2. Unbuffered streams (so input_available sees every waiting byte), seeded random.

@@ -9,20 +9,20 @@
 #include <cstring>
 
 #include "board/fen.h"
+#include "board/pst.h"
+#include "book/book.h"
 #include "eval/egbb.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
-#include "eval/pst.h"
-#include "interface/book.h"
 #include "interface/go.h"
-#include "interface/option.h"
 #include "interface/position_command.h"
 #include "interface/startup.h"
-#include "interface/util.h"
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/trans.h"
+#include "system/option.h"
+#include "system/util.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include "board/hash.h"
 #include "board/pawn_bit.h"
 #include "board/piece.h"
+#include "board/pst.h"
 #include "board/random.h"
 #include "board/square.h"
+#include "board/value.h"
 #include "board/vector.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
-#include "eval/pst.h"
-#include "eval/value.h"
 #include "moves/move_do.h"
 
 void startup_tables_init() {

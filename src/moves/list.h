@@ -5,7 +5,7 @@
 #pragma once
 
 #include "board/board.h"
-#include "interface/util.h"
+#include "system/util.h"
 
 const int ListSize = 256;
 

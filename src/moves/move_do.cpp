@@ -5,8 +5,8 @@
 #include "board/hash.h"
 #include "board/pawn_bit.h"
 #include "board/piece.h"
-#include "eval/pst.h"
-#include "eval/value.h"
+#include "board/pst.h"
+#include "board/value.h"
 #include "moves/move.h"
 
 int CastleKeep[256];

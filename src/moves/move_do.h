@@ -8,7 +8,7 @@
 #pragma once
 
 #include "board/board.h"
-#include "interface/util.h"
+#include "system/util.h"
 
 struct undo_t {
     bool has_capture;

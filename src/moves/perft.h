@@ -4,7 +4,7 @@
 #pragma once
 
 #include "board/board.h"
-#include "interface/util.h"
+#include "system/util.h"
 
 // Make/unmake at every node, leaves counted one by one.
 uint64 perft(board_t* board, int depth);

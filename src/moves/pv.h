@@ -2,7 +2,7 @@
 // PvSize entries, so a PV has at most 255 moves.
 #pragma once
 
-#include "interface/util.h"
+#include "system/util.h"
 
 const int PvSize = 256;
 const int PvStringSize = 512;  // smallest buffer pv_to_string accepts

@@ -27,10 +27,10 @@
 #include <csetjmp>
 
 #include "board/board.h"
-#include "interface/util.h"
 #include "moves/list.h"
 #include "moves/pv.h"
 #include "search/threads.h"
+#include "system/util.h"
 
 constexpr int ThreadMax = 16;   // "Number of Threads" is at most 16
 constexpr int MultiPVMax = 10;  // "MultiPV" is at most 10

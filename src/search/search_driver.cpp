@@ -5,9 +5,8 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "eval/value.h"
-#include "interface/book.h"
-#include "interface/option.h"
+#include "board/value.h"
+#include "book/book.h"
 #include "moves/list.h"
 #include "moves/move.h"
 #include "moves/move_legal.h"
@@ -16,6 +15,7 @@
 #include "search/sort.h"
 #include "search/threads.h"
 #include "search/trans.h"
+#include "system/option.h"
 
 pthread_mutex_t CriticalSection = PTHREAD_MUTEX_INITIALIZER;
 

@@ -9,8 +9,8 @@
 
 #include <pthread.h>
 
-#include "interface/util.h"
 #include "moves/pv.h"
+#include "system/util.h"
 
 // One line as last printed: the figures of its report.
 struct report_line_t {

@@ -6,20 +6,20 @@
 #include "board/pawn_bit.h"
 #include "board/piece.h"
 #include "board/square.h"
+#include "board/value.h"
 #include "eval/egbb.h"
 #include "eval/eval.h"
 #include "eval/recog.h"
-#include "eval/value.h"
-#include "interface/option.h"
 #include "moves/move.h"
 #include "moves/move_check.h"
 #include "moves/move_do.h"
 #include "moves/move_legal.h"
 #include "moves/pv.h"
+#include "moves/see.h"
 #include "search/search.h"
-#include "search/see.h"
 #include "search/sort.h"
 #include "search/trans.h"
+#include "system/option.h"
 
 search_settings_t SearchSettings;
 int QsCheckLimit[16];

@@ -17,8 +17,8 @@
 #pragma once
 
 #include "board/board.h"
-#include "interface/util.h"
 #include "moves/list.h"
+#include "system/util.h"
 
 constexpr int NodeAll = -1;
 constexpr int NodePV = 0;

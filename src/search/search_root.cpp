@@ -1,7 +1,7 @@
 // The root search of one line of one thread, and the write-back of its line into the table.
 
 #include "board/board.h"
-#include "eval/value.h"
+#include "board/value.h"
 #include "moves/move.h"
 #include "moves/move_do.h"
 #include "moves/pv.h"

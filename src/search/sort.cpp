@@ -6,13 +6,13 @@
 
 #include "board/piece.h"
 #include "board/square.h"
-#include "eval/value.h"
+#include "board/value.h"
 #include "moves/move.h"
 #include "moves/move_check.h"
 #include "moves/move_evasion.h"
 #include "moves/move_gen.h"
 #include "moves/move_legal.h"
-#include "search/see.h"
+#include "moves/see.h"
 
 uint16 Killers[16][256][2];
 uint16 HistoryScore[16][HistorySize];

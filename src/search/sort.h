@@ -20,8 +20,8 @@
 
 #include "board/attack.h"
 #include "board/board.h"
-#include "interface/util.h"
 #include "moves/list.h"
+#include "system/util.h"
 
 constexpr int StageNone = 0;
 constexpr int StageEvasion = 1;

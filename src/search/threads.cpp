@@ -6,9 +6,9 @@
 #include <sched.h>
 #include <cstring>
 
-#include "interface/util.h"
 #include "search/search.h"
 #include "search/search_driver.h"
+#include "system/util.h"
 
 int NumberThreads = 1;
 

@@ -4,8 +4,8 @@
 
 #include <new>
 
-#include "interface/option.h"
-#include "interface/util.h"
+#include "system/option.h"
+#include "system/util.h"
 
 trans Trans[1];
 

@@ -26,7 +26,7 @@
 
 #include <atomic>
 
-#include "interface/util.h"
+#include "system/util.h"
 
 constexpr int TransClusterSize = 4;  // slots examined per key
 constexpr int TransDateCount = 16;   // dates wrap modulo 16

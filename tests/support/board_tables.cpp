@@ -4,9 +4,9 @@
 
 #include <mutex>
 
-#include "eval/pst.h"
-#include "interface/option.h"
+#include "board/pst.h"
 #include "interface/startup.h"
+#include "system/option.h"
 
 void board_tables_init() {
     static std::once_flag once;

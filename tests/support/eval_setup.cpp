@@ -6,12 +6,12 @@
 #include <sstream>
 
 #include "board/fen.h"
+#include "board/pst.h"
+#include "board/value.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
-#include "eval/pst.h"
-#include "eval/value.h"
-#include "interface/option.h"
 #include "interface/startup.h"
+#include "system/option.h"
 
 namespace {
 

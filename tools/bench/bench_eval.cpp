@@ -14,16 +14,16 @@
 
 #include "board/board.h"
 #include "board/fen.h"
+#include "board/pst.h"
+#include "board/value.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
-#include "eval/pst.h"
-#include "eval/value.h"
-#include "interface/option.h"
 #include "interface/startup.h"
 #include "moves/list.h"
 #include "moves/move_do.h"
 #include "moves/move_legal.h"
+#include "system/option.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "eval/pst.h"
-#include "interface/option.h"
+#include "board/pst.h"
 #include "interface/startup.h"
-#include "interface/util.h"
 #include "moves/perft.h"
+#include "system/option.h"
+#include "system/util.h"
 
 static void tables_init() {
     option_init();

@@ -23,13 +23,13 @@
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "interface/go.h"
-#include "interface/option.h"
 #include "interface/startup.h"
-#include "interface/util.h"
 #include "moves/move.h"
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/trans.h"
+#include "system/option.h"
+#include "system/util.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <pthread.h>
 #include <cstdio>
 
-#include "interface/option.h"
-#include "interface/util.h"
 #include "search/trans.h"
+#include "system/option.h"
+#include "system/util.h"
 
 namespace {
 

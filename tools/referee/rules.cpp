@@ -11,13 +11,13 @@
 #include "board/fen.h"
 #include "board/piece.h"
 #include "board/square.h"
-#include "interface/option.h"
 #include "interface/startup.h"
-#include "interface/util.h"
 #include "moves/list.h"
 #include "moves/move.h"
 #include "moves/move_do.h"
 #include "moves/move_legal.h"
+#include "system/option.h"
+#include "system/util.h"
 
 // The tables the board and move generator read, in the order startup_tables_init needs.
 void rules_init() {

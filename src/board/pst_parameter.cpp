@@ -1,8 +1,8 @@
 // The piece-square table's link to the options: the three percentage options
 // become weights on a base of 256, rounded as (percent * 256 + 50) / 100.
 
-#include "eval/pst.h"
-#include "interface/option.h"
+#include "board/pst.h"
+#include "system/option.h"
 
 void pst_parameter() {
     PstActivityWeight = option_get_weight("Piece Square Activity");

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "board/board.h"
-#include "interface/util.h"
+#include "system/util.h"
 
 struct book_entry_t {
     uint64 key;

@@ -1,12 +1,12 @@
 // The UCI option table: every value is kept as text and converted by its reader.
 
-#include "interface/option.h"
+#include "system/option.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 
-#include "interface/util.h"
+#include "system/util.h"
 
 namespace {
 

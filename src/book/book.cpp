@@ -1,7 +1,7 @@
 // Opening book: lookup by binary search over the file, weighted random choice,
 // decoding of the format's castling and promotion moves into legal engine moves.
 
-#include "interface/book.h"
+#include "book/book.h"
 
 #include <sys/stat.h>
 #include <cerrno>
@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "interface/option.h"
 #include "moves/move.h"
 #include "moves/move_legal.h"
+#include "system/option.h"
 
 static FILE* BookFile = nullptr;
 static int BookEntryCount = 0;

@@ -1,10 +1,10 @@
 // Static exchange evaluation with per-colour attacker lists, cheapest attacker last.
 
-#include "search/see.h"
+#include "moves/see.h"
 
 #include "board/attack.h"
 #include "board/piece.h"
-#include "eval/value.h"
+#include "board/value.h"
 #include "moves/move.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // its old running sums until it is set up again.
 #pragma once
 
-#include "interface/util.h"
+#include "system/util.h"
 
 const int StageOpening = 0;
 const int StageEndgame = 1;

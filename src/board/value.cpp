@@ -1,6 +1,6 @@
 // Piece values and mate-score arithmetic.
 
-#include "eval/value.h"
+#include "board/value.h"
 
 int ValuePiece[PieceNb];
 

@@ -1,6 +1,6 @@
 // System layer over POSIX and the C runtime.
 
-#include "interface/util.h"
+#include "system/util.h"
 
 #include <sys/resource.h>
 #include <sys/select.h>

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "interface/util.h"
+#include "system/util.h"
 
 void my_fatal(const char format[], ...) {
     va_list ap;

@@ -1,6 +1,6 @@
 // Building the piece-square table from its profiles and weights.
 
-#include "eval/pst.h"
+#include "board/pst.h"
 
 sint16 Pst[12][64][2];
 
