@@ -1,6 +1,7 @@
 # Quick start:
 #   make run    builds the engine and starts it (speak UCI on standard input)
-#   make test   checks the sources' layout (.clang-format), then builds everything and
+#   make test   checks the sources' layout (.clang-format) and that every include of
+#               src/ points down its layers, then builds everything and
 #               runs every test: release build with warnings as
 #               errors, then the address/undefined-behaviour sanitizer build, then the
 #               thread-sanitizer build of the threaded tests (the sanitizer build keeps
@@ -20,7 +21,7 @@ PROFILE := build/profile
 FUZZ    := build/fuzz
 
 .PHONY: run test deps release asan tsan profile-build test-release test-asan test-tsan perft-full bench clean bitbases \
-	install package fuzz-build fuzz test-fuzz format format-check
+	install package fuzz-build fuzz test-fuzz format format-check layers-check
 
 # The build's own output goes to standard error, so the engine's lines are all that
 # standard output carries.
@@ -28,7 +29,7 @@ run: deps
 	@$(MAKE) --no-print-directory release >&2
 	@exec ./$(RELEASE)/varn
 
-test: deps format-check test-release test-asan test-tsan test-fuzz
+test: deps format-check layers-check test-release test-asan test-tsan test-fuzz
 
 deps:
 	@./tools/install-deps.sh
@@ -125,6 +126,11 @@ format:
 
 format-check:
 	$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_SOURCES)
+
+# The folders of src/ are layers (README.md, "Layout"): a file includes headers of its own
+# folder and of the folders below it only. Part of "make test".
+layers-check:
+	./tools/check-layers.sh src
 
 # Every suite position to every depth it lists (minutes, not part of "make test").
 perft-full: release

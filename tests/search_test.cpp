@@ -42,6 +42,7 @@ protected:
         option_set("Hash", "4");
         trans_alloc(Trans);
         NumberThreads = 2;
+        SearchInputHook = event;  // the poll runs the command loop's executor, as in the engine
         for (int t = 0; t < ThreadMax; t++) SearchCurrent[t].line_index = 0;
         search_clear();
         for (int t = 0; t < 2; t++) clock_set(&SearchCurrent[t].clock, 0.0, 0.0);
@@ -51,6 +52,7 @@ protected:
         fd_capture_end(&output);
         trans_free(Trans);
         NumberThreads = 1;
+        SearchInputHook = nullptr;
     }
     fd_capture_t output;
 };

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "search/threads.h"
 #include "system/option.h"
+#include "system/thread_count.h"
 
 int MaterialWeight = 256;
 int ExchangeBonus = 20;

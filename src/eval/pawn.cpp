@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "search/threads.h"
 #include "system/option.h"
+#include "system/thread_count.h"
 
 int PawnStructureWeight = 256;
 int QuadRankWeight[16];

@@ -149,6 +149,7 @@ void process_command_line() {
 }  // namespace
 
 void loop() {
+    SearchInputHook = event;
     engine_initialised = false;
     go_reset();
 

@@ -4,7 +4,6 @@
 
 #include <type_traits>
 
-#include "interface/protocol.h"
 #include "moves/move.h"
 #include "moves/move_do.h"
 #include "search/trans.h"
@@ -18,6 +17,7 @@ static_assert(std::is_trivially_destructible<search_line_t>::value, "search_line
 
 search_request_t SearchInput;
 search_control_t SearchInfo[ThreadMax];
+void (*SearchInputHook)() = nullptr;
 search_thread_t SearchCurrent[ThreadMax];
 search_line_t SearchBest[ThreadMax][MultiPVMax];
 root_progress_t SearchRoot[ThreadMax];
@@ -113,7 +113,7 @@ void search_check(int thread) {
     }
 
     // 3. Waiting input lines ("stop", "ponderhit", "isready", "quit", ...).
-    event();
+    if (SearchInputHook != nullptr) SearchInputHook();
 
     // 4-5. Limits.
     root_progress_t* root = &SearchRoot[0];

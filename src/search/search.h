@@ -130,5 +130,9 @@ void search_update_current(int thread);
 // The poll: status line (main thread, at most once a second), waiting input, limits,
 // and the non-local exit when the search must end. Called every poll_period nodes.
 void search_check(int thread);
+// What the main thread's poll runs for waiting input: the command loop installs its line
+// executor here when it starts (the search sits below the loop and cannot call it by
+// name). Null, the default, leaves input unread until the search ends.
+extern void (*SearchInputHook)();
 // Jumps to the thread's abort point; never returns.
 [[noreturn]] void search_abort(int thread);

@@ -10,8 +10,6 @@
 #include "search/search_driver.h"
 #include "system/util.h"
 
-int NumberThreads = 1;
-
 namespace {
 
 struct worker_t {

@@ -10,11 +10,7 @@
 // (stop_request, search_done, thread_exited, threads_exit) are release/acquire atomics.
 #pragma once
 
-extern int NumberThreads;  // search threads including the main thread, 1 .. 16
-
-// NumberThreads held to 1 .. 16: the threads whose per-thread records and caches exist
-// (the main thread's always do).
-inline int threads_count() { return NumberThreads < 1 ? 1 : (NumberThreads > 16 ? 16 : NumberThreads); }
+#include "system/thread_count.h"
 
 // Stack of a worker thread: room for the recursion to height 255 with every frame.
 constexpr unsigned long ThreadStackSize = 16ul * 1024 * 1024;
