@@ -10,12 +10,12 @@
 #include "board/fen.h"
 #include "interface/go.h"
 #include "search/search.h"
-#include "search/threads.h"
 #include "search/trans.h"
 #include "support/engine_process.h"
 #include "support/eval_setup.h"
 #include "support/fd_capture.h"
 #include "system/option.h"
+#include "system/thread_count.h"
 #include "system/util.h"
 
 namespace {

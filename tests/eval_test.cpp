@@ -9,8 +9,8 @@
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
-#include "search/threads.h"
 #include "support/eval_setup.h"
+#include "system/thread_count.h"
 
 namespace {
 

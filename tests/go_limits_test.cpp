@@ -12,11 +12,11 @@
 #include "moves/move.h"
 #include "search/search.h"
 #include "search/search_driver.h"
-#include "search/threads.h"
 #include "search/trans.h"
 #include "support/eval_setup.h"
 #include "support/fd_capture.h"
 #include "system/option.h"
+#include "system/thread_count.h"
 #include "system/util.h"
 
 namespace {

@@ -24,12 +24,12 @@
 #include "search/search.h"
 #include "search/search_full.h"
 #include "search/sort.h"
-#include "search/threads.h"
 #include "search/trans.h"
 #include "support/eval_setup.h"
 #include "support/fd_capture.h"
 #include "support/move_texts.h"
 #include "system/option.h"
+#include "system/thread_count.h"
 #include "system/util.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/recog.h"
-#include "search/threads.h"
 #include "support/eval_setup.h"
 #include "support/suite.h"
+#include "system/thread_count.h"
 
 namespace {
 

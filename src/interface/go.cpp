@@ -8,9 +8,9 @@
 #include "moves/move.h"
 #include "search/search.h"
 #include "search/search_driver.h"
-#include "search/threads.h"
 #include "search/trans.h"
 #include "system/option.h"
+#include "system/thread_count.h"
 #include "system/util.h"
 
 go_state_t GoState;
