@@ -101,7 +101,7 @@ void trans_alloc(trans* trans) {
     ASSERT(trans->table == nullptr);
     uint32 entry_count = trans_entry_count_for(option_get_int("Hash"));
     uint32 base = entry_count - (TransClusterSize - 1);
-    trans->table = static_cast<entry_t*>(my_malloc(size_t(entry_count) * sizeof(entry_t)));
+    trans->table = static_cast<entry_t*>(my_malloc_large(size_t(entry_count) * sizeof(entry_t)));
     for (uint32 i = 0; i < entry_count; i++) new (&trans->table[i]) entry_t;  // start the atomics' lifetime
     trans->entry_count = entry_count;
     trans->index_mask = base - 1;
