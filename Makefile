@@ -23,11 +23,18 @@ FUZZ    := build/fuzz
 .PHONY: run test deps release asan tsan profile-build test-release test-asan test-tsan perft-full bench clean bitbases \
 	install package fuzz-build fuzz test-fuzz format format-check layers-check
 
-# The build's own output goes to standard error, so the engine's lines are all that
-# standard output carries.
+# The engine that make run starts is the profile-guided build (profile-build below): the
+# same search as the release build, about 4% faster. It is built again only when a source
+# or build file is newer than the last profile build. The build's own output goes to
+# standard error, so the engine's lines are all that standard output carries.
 run: deps
-	@$(MAKE) --no-print-directory release >&2
-	@exec ./$(RELEASE)/varn
+	@$(MAKE) --no-print-directory $(PROFILE)/built >&2
+	@exec ./$(PROFILE)/varn
+
+PROFILE_INPUTS := $(shell find src tools -name '*.cpp' -o -name '*.h') CMakeLists.txt Makefile
+$(PROFILE)/built: $(PROFILE_INPUTS)
+	$(MAKE) --no-print-directory profile-build
+	touch $@
 
 test: deps format-check layers-check test-release test-asan test-tsan test-fuzz
 
@@ -51,14 +58,25 @@ tsan:
 
 # The release engine and tool optimised with a profile of `varn-tool bench` (README.md):
 # an instrumented build, the training run (old counts removed first, so that the profile
-# is of this run only), then the same objects compiled again with the counts.
+# is of this run only), then the same objects compiled again with the counts. A short
+# session of the engine itself follows the bench, so that the objects only the engine
+# links (its command loop and position command) have counts too.
+PROFILE_SESSION := uci\nisready\nposition startpos moves e2e4 e7e5 g1f3\nisready\nquit\n
+# The optimised tool's bench must count the nodes of the instrumented one (the same
+# search), or the build fails.
 profile-build:
 	$(CMAKE) -S . -B $(PROFILE) -DCMAKE_BUILD_TYPE=Release -DVARN_WERROR=ON -DVARN_PGO=generate >/dev/null
 	$(CMAKE) --build $(PROFILE) -j $(JOBS) --target varn varn-tool
 	find $(PROFILE) -name '*.gcda' -delete
-	./$(PROFILE)/varn-tool bench
+	./$(PROFILE)/varn-tool bench | tee $(PROFILE)/bench-training.txt
+	printf '$(PROFILE_SESSION)' | ./$(PROFILE)/varn >/dev/null
 	$(CMAKE) -S . -B $(PROFILE) -DVARN_PGO=use >/dev/null
 	$(CMAKE) --build $(PROFILE) -j $(JOBS) --target varn varn-tool
+	./$(PROFILE)/varn-tool bench | tee $(PROFILE)/bench-optimised.txt
+	@trained=$$(grep '^Nodes searched:' $(PROFILE)/bench-training.txt); \
+	optimised=$$(grep '^Nodes searched:' $(PROFILE)/bench-optimised.txt); \
+	[ -n "$$trained" ] && [ "$$trained" = "$$optimised" ] || \
+		{ echo "profile-build: the optimised build counts other nodes ($$optimised; trained: $$trained)" >&2; exit 1; }
 
 test-release: release
 	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS)

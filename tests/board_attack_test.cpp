@@ -4,6 +4,7 @@
 
 #include "board/attack.h"
 #include "board/fen.h"
+#include "board/piece.h"
 #include "support/board_tables.h"
 
 class Attack : public ::testing::Test {
@@ -30,6 +31,39 @@ TEST_F(Attack, Tables) {
     EXPECT_EQ(IncMask[0 + 17], 0);
     EXPECT_EQ(IncMask[33 - 16], 0);  // step 16 + 17 - 17: index of 16 is 33
     EXPECT_EQ(IncMask[16 + 17], RookBit);
+}
+
+// The occupied-set line tests agree with a walk over the squares: from every square, in
+// every direction, the first man (or none up to the edge), and for every square further
+// along the line whether the squares between are empty. Positions with men on the edges,
+// in the middle and few men.
+TEST_F(Attack, LinesThroughTheOccupiedSetMatchTheWalk) {
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "7k/8/8/8/8/8/8/K7 w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        load(fen);
+        ASSERT_EQ(board.occupied, board_occupied(&board)) << fen;
+        for (int from64 = 0; from64 < 64; from64++) {
+            const int from = SquareFrom64[from64];
+            for (const int* inc = QueenInc; *inc != 0; inc++) {
+                int sq = from + *inc;
+                bool empty_between = true;
+                for (; board.squares[sq] != OffBoard; sq += *inc) {
+                    EXPECT_EQ(line_between_empty(board.occupied, from, sq, *inc), empty_between)
+                        << fen << " from " << from << " to " << sq;
+                    if (board.squares[sq] != Empty) empty_between = false;
+                }
+                sq = from + *inc;
+                while (board.squares[sq] == Empty) sq += *inc;
+                const int expected = board.squares[sq] == OffBoard ? -1 : SquareTo64[sq];
+                EXPECT_EQ(line_first_man(board.occupied, from64, *inc), expected) << fen << " " << from << " " << *inc;
+            }
+        }
+    }
 }
 
 TEST_F(Attack, AttackedSquares) {

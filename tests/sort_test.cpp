@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,10 +15,13 @@
 #include "board/fen.h"
 #include "board/piece.h"
 #include "board/square.h"
+#include "board/value.h"
 #include "moves/list.h"
 #include "moves/move.h"
+#include "moves/move_do.h"
 #include "moves/move_gen.h"
 #include "moves/move_legal.h"
+#include "moves/see.h"
 #include "search/sort.h"
 #include "support/board_tables.h"
 #include "support/move_texts.h"
@@ -185,15 +190,18 @@ TEST_F(Sort, CaptureIsGood) {
         {"7k/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8n", false},      // a safe under-promotion
         {"7k/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8r", false},
         {"7k/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8b", false},
-        {"7k/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", true},       // safe queen promotion
-        {"8/Pk6/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", false},      // the king takes the new queen
-        {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8q", true},    // capture and promotion
-        {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8n", false},   // ... but not as an under-promotion
-        {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", true},  // bigger victim, defended
-        {"4k3/8/2p5/3b4/8/4N3/8/4K3 w - - 0 1", "e3d5", true},  // knight takes a defended bishop
-        {"3rk3/8/8/3r4/8/8/8/3RK3 w - - 0 1", "d1d5", true},    // rook takes a defended rook
-        {"4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", true},     // smaller victim, undefended
-        {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", false},  // smaller victim, defended
+        {"7k/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", true},         // safe queen promotion
+        {"8/Pk6/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", false},        // the king takes the new queen
+        {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8q", true},      // capture and promotion
+        {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8n", false},     // ... but not as an under-promotion
+        {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", true},    // bigger victim, defended
+        {"4k3/8/2p5/3b4/8/4N3/8/4K3 w - - 0 1", "e3d5", true},    // knight takes a defended bishop
+        {"3rk3/8/8/3r4/8/8/8/3RK3 w - - 0 1", "d1d5", true},      // rook takes a defended rook
+        {"4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", true},       // smaller victim, undefended
+        {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", false},    // smaller victim, defended
+        {"4k3/8/2p5/3p4/8/8/1B6/3QK3 w - - 0 1", "b2d5", false},  // a pawn guard, however many attackers
+        {"4k3/8/8/8/8/8/3p4/R1n1K3 w - - 0 1", "a1c1", false},    // the guard recaptures and promotes
+        {"4k3/8/2p5/3b4/8/8/8/3RK3 w - - 0 1", "d1d5", false},    // rook takes a bishop a pawn guards
         {QuietFen, "c3d5", false},
         {QuietFen, "d1d5", false},
         {QuietFen, "c3e4", true},
@@ -202,6 +210,54 @@ TEST_F(Sort, CaptureIsGood) {
         load(c.fen);
         EXPECT_EQ(capture_is_good(word(&board, c.move), &board), c.good) << c.fen << " " << c.move;
     }
+}
+
+// The screen's answer is its rule, also where a shortcut decides it before the exchange is
+// evaluated: every capture and promotion of every position up to three plies from the perft
+// suite's positions (out of check), against the rule written out with see_move.
+TEST_F(Sort, CaptureIsGoodFollowsItsRuleOverTheSuite) {
+    std::ifstream file(VARN_TEST_DATA "/perft.epd");
+    std::string line;
+    int checked = 0;
+    auto check_all = [&](board_t* position) {
+        list_t captures;
+        gen_captures(&captures, position);
+        for (int i = 0; i < captures.count; i++) {
+            const int move = captures.moves[i];
+            const int victim = position->squares[move_to(move)];
+            bool expected;
+            if (move_is_en_passant(move)) {
+                expected = true;
+            } else if (move_is_under_promote(move)) {
+                expected = false;
+            } else if (victim != Empty && (move_is_promote(move) ||
+                                           ValuePiece[victim] >= ValuePiece[position->squares[move_from(move)]])) {
+                expected = true;
+            } else {
+                expected = see_move(move, position) >= 0;
+            }
+            ASSERT_EQ(capture_is_good(move, position), expected) << text_of(move);
+            checked++;
+        }
+    };
+    std::function<void(int)> walk = [&](int plies) {
+        if (!board_is_check(&board)) check_all(&board);
+        if (plies == 0) return;
+        list_t moves;
+        gen_legal_moves(&moves, &board);
+        for (int i = 0; i < moves.count; i++) {
+            undo_t undo;
+            move_do(&board, moves.moves[i], &undo);
+            walk(plies - 1);
+            move_undo(&board, moves.moves[i], &undo);
+        }
+    };
+    while (std::getline(file, line)) {
+        if (line.empty()) continue;
+        load(line.substr(0, line.find(" ;")).c_str());
+        walk(3);
+    }
+    EXPECT_GT(checked, 1000000);
 }
 
 // Table move, winning captures by MVV/LVA, killer 1, killer 2, quiet moves by history

@@ -331,4 +331,44 @@ TEST_F(TransTest, DatesWrapAndLagsFollow) {
     EXPECT_FALSE(trans_retrieve(Trans, &entry, 42, &move, &depth, &bound, &value));
 }
 
+// A clear empties every slot without rewriting the table: after it, each slot that held
+// an entry reads exactly as a slot of a fresh table, probes miss, and a store chooses its
+// victim as in a fresh table. The same holds across the wrap of the clear mark (the
+// table is then rewritten), so that no entry of an old clear can come back.
+TEST_F(TransTest, ClearEmptiesEverySlotAlsoAcrossTheMarkWrap) {
+    const uint64 index = 4321;
+    for (int clears : {1, 65534, 65535, 65536, 70000}) {
+        for (int i = 0; i < 4; i++)
+            trans_store(Trans, cluster_key(index, uint64(i + 1)), 0x0101 + i, 10 + i, BoundExact, i);
+        trans_store(Trans, 0, 0x0202, 7, BoundLower, 3);  // the key an empty slot holds
+        for (int c = 0; c < clears; c++) trans_clear(Trans);
+        ASSERT_TRUE(trans_is_ok(Trans)) << clears;
+        for (int i = 0; i < 8; i++) {
+            trans_slot_t slot = trans_slot_read(&Trans->table[index + i]);
+            EXPECT_EQ(slot.key, 0u) << clears << " slot " << i;
+            EXPECT_EQ(slot.move, 0) << clears << " slot " << i;
+            EXPECT_EQ(slot.depth, -128) << clears << " slot " << i;
+            EXPECT_EQ(slot.date, 0) << clears << " slot " << i;
+            EXPECT_EQ(slot.bound, BoundNone) << clears << " slot " << i;
+        }
+        entry_t* entry;
+        int move = 9, depth = 9, bound = 9, value = 9;
+        for (int i = 0; i < 4; i++) {
+            EXPECT_FALSE(
+                trans_retrieve(Trans, &entry, cluster_key(index, uint64(i + 1)), &move, &depth, &bound, &value));
+        }
+        // Key 0 finds an empty slot, as in a fresh table: no move, no depth.
+        ASSERT_TRUE(trans_retrieve(Trans, &entry, 0, &move, &depth, &bound, &value)) << clears;
+        EXPECT_EQ(move, 0);
+        EXPECT_EQ(depth, -128);
+        EXPECT_EQ(bound, BoundNone);
+        // Four new keys fill the cluster's four slots in order, as in a fresh table.
+        for (int i = 0; i < 4; i++) trans_store(Trans, cluster_key(index, uint64(i + 11)), 0x0303, 1, BoundUpper, 0);
+        for (int i = 0; i < 4; i++) {
+            EXPECT_EQ(trans_slot_read(&Trans->table[index + i]).key, cluster_key(index, uint64(i + 11))) << clears;
+        }
+        trans_clear(Trans);
+    }
+}
+
 }  // namespace

@@ -27,6 +27,32 @@ struct attack_t {
 
 void attack_init();
 
+// Lines as 64-square sets (bit = 64-index), for finding the first man along a line with
+// the board's occupied set instead of stepping square by square: LineRay[s][d] holds the
+// squares from s (excluded) to the edge in direction d, d indexing QueenInc; LineDir maps
+// a step + 17 to its direction.
+extern uint64 LineRay[64][8];
+extern int LineDir[35];
+
+// The 64-index of the first man from the square (a 64-index) along the step (a queen
+// step of the 16x16 board), or -1 when the line runs to the edge empty. Steps towards
+// higher squares meet their first man at the lowest bit, the others at the highest.
+inline int line_first_man(uint64 occupied, int from64, int inc) {
+    const uint64 men = LineRay[from64][LineDir[inc + 17]] & occupied;
+    if (men == 0) return -1;
+    return inc > 0 ? __builtin_ctzll(men) : 63 - __builtin_clzll(men);
+}
+
+// No man stands strictly between the two squares (16x16), which lie on one line in the
+// direction of the queen step inc from the first to the second. The squares from the
+// first one (excluded) to the second (included) are the first's ray less the second's.
+inline bool line_between_empty(uint64 occupied, int from, int to, int inc) {
+    const int d = LineDir[inc + 17];
+    const int to64 = square_to_64_fast(to);
+    const uint64 between = (LineRay[square_to_64_fast(from)][d] ^ LineRay[to64][d]) & ~(uint64(1) << to64);
+    return (between & occupied) == 0;
+}
+
 inline int delta_inc_line(int delta) { return DeltaIncLine[delta + DeltaOffset]; }
 inline int delta_inc_all(int delta) { return DeltaIncAll[delta + DeltaOffset]; }
 inline int delta_mask(int delta) { return DeltaMask[delta + DeltaOffset]; }

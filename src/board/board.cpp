@@ -24,6 +24,14 @@ void board_copy(board_t* dst, const board_t* src) { memcpy(dst, src, sizeof(boar
 
 bool board_is_ok(const board_t* board) { return board != nullptr; }
 
+uint64 board_occupied(const board_t* board) {
+    uint64 occupied = 0;
+    for (int i = 0; i < 64; i++) {
+        if (board->squares[SquareFrom64[i]] != Empty) occupied |= uint64(1) << i;
+    }
+    return occupied;
+}
+
 static void board_illegal() { my_fatal("board_init_list(): illegal position\n"); }
 
 // The number of men of the side not to move that attack the king of the side to move.
@@ -128,6 +136,7 @@ void board_init_list(board_t* board) {
     board->position_key = hash_key(board);
     board->pawn_key = hash_pawn_key(board);
     board->material_key = hash_material_key(board);
+    board->occupied = board_occupied(board);
 
     if (!board_is_legal(board)) board_illegal();
     if (board_checker_count(board) > 2) board_illegal();

@@ -4,6 +4,8 @@
 //     PieceOrder (queens, rooks, bishops, knights), ended by 0; pawn_list[c] ended by 0
 //     (every entry past the end is 0, so equal positions are equal byte for byte);
 //     list_index[s] is the index of the man on s in its list, -1 for no man;
+//   - occupied: the squares holding a man as a 64-bit set (bit = 64-index), so that
+//     the first man along a line is found without stepping over the empty squares;
 //   - piece/pawn/total/type counts, material_sum (ValuePiece, king excluded),
 //     pawn_file_bits (per colour and file index 4..11, a rank set relative to the colour),
 //     the opening and endgame Pst sums (White-relative) and the three keys;
@@ -59,6 +61,7 @@ struct board_t {
     uint64 position_key;
     uint64 pawn_key;
     uint64 material_key;
+    uint64 occupied;  // bit SquareTo64[s] set for every square s holding a man
     uint64 key_stack[KeyStackSize];
 };
 
@@ -71,6 +74,9 @@ bool board_is_ok(const board_t* board);
 // Rebuilds every derived field from squares, side_to_move, castle_flags,
 // en_passant_square and halfmove_clock, and checks the position (fatal if illegal).
 void board_init_list(board_t* board);
+
+// The occupied set recomputed from the squares (set-up and consistency checks).
+uint64 board_occupied(const board_t* board);
 
 // The two Pst sums recomputed from the lists (consistency checks).
 int board_opening(const board_t* board);

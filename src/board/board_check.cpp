@@ -96,6 +96,7 @@ bool board_verify(const board_t* board, char message[], int size) {
     if (board->position_key != hash_key(board)) return fail(message, size, "position_key", 0);
     if (board->pawn_key != hash_pawn_key(board)) return fail(message, size, "pawn_key", 0);
     if (board->material_key != hash_material_key(board)) return fail(message, size, "material_key", 0);
+    if (board->occupied != board_occupied(board)) return fail(message, size, "occupied", 0);
     if (board->key_stack_size < 0 || board->key_stack_size > KeyStackSize) {
         return fail(message, size, "key_stack_size", board->key_stack_size);
     }

@@ -54,6 +54,7 @@ static inline void square_remove(board_t* board, int s, int p) {
     int i = board->list_index[s];
     board->squares[s] = Empty;
     board->list_index[s] = -1;
+    board->occupied ^= uint64(1) << square_to_64_fast(s);
 
     if (piece_is_pawn(p)) {
         list_remove_at(board, board->pawn_list[colour], board->pawn_count[colour]--, i);
@@ -82,6 +83,7 @@ static inline void square_insert(board_t* board, int s, int p, int i) {
     int colour = piece_colour(p);
     int k = PieceTo12[p];
     board->squares[s] = p;
+    board->occupied ^= uint64(1) << square_to_64_fast(s);
 
     if (piece_is_pawn(p)) {
         list_insert_at(board, board->pawn_list[colour], board->pawn_count[colour]++, i, s);
@@ -113,6 +115,7 @@ static inline void square_shift(board_t* board, int from, int to, int p) {
     board->list_index[from] = -1;
     board->squares[to] = p;
     board->list_index[to] = i;
+    board->occupied ^= (uint64(1) << square_to_64_fast(from)) ^ (uint64(1) << square_to_64_fast(to));
 
     if (piece_is_pawn(p)) {
         board->pawn_list[colour][i] = to;

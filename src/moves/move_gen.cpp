@@ -84,18 +84,23 @@ static inline uint16* gen_leaper(uint16* out, const int* sq, int from, const int
     return out;
 }
 
+// Captures find each line's first man through the occupied set (line_first_man): no
+// step over the empty squares, whose varying number made the loop's exit unpredictable.
 template <int Kind>
-static inline uint16* gen_slider(uint16* out, const int* sq, int from, const int* incs, int count, int opp_bit) {
-    int base = sq64(from) << 6;
+static inline uint16* gen_slider(uint16* out, const int* sq, uint64 occupied, int from, const int* incs, int count,
+                                 int opp_bit) {
+    int from64 = sq64(from);
+    int base = from64 << 6;
     for (int i = 0; i < count; i++) {
         int inc = incs[i];
-        int to = from + inc;
         if (Kind == GenCaptures) {
-            while (sq[to] == Empty) to += inc;
+            int to64 = line_first_man(occupied, from64, inc);
+            if (to64 >= 0 && (sq[SquareFrom64[to64]] & opp_bit) != 0) *out++ = uint16(base | to64);
         } else {
+            int to = from + inc;
             for (; sq[to] == Empty; to += inc) *out++ = uint16(base | sq64(to));
+            if (Kind != GenQuiet && (sq[to] & opp_bit) != 0) *out++ = uint16(base | sq64(to));
         }
-        if (Kind != GenQuiet && (sq[to] & opp_bit) != 0) *out++ = uint16(base | sq64(to));
     }
     return out;
 }
@@ -103,14 +108,15 @@ static inline uint16* gen_slider(uint16* out, const int* sq, int from, const int
 template <int Kind>
 static inline uint16* gen_pieces(uint16* out, const board_t* board, int me) {
     const int* sq = board->squares;
+    const uint64 occupied = board->occupied;
     int opp_bit = colour_flag(colour_opp(me));
     for (const int* ptr = board->piece_list[me]; *ptr != NoSquare; ptr++) {
         int from = *ptr;
         switch (sq[from] & ~3) {
         case KnightBit: out = gen_leaper<Kind>(out, sq, from, KnightInc, opp_bit); break;
-        case BishopBit: out = gen_slider<Kind>(out, sq, from, BishopInc, 4, opp_bit); break;
-        case RookBit: out = gen_slider<Kind>(out, sq, from, RookInc, 4, opp_bit); break;
-        case QueenFlags: out = gen_slider<Kind>(out, sq, from, QueenInc, 8, opp_bit); break;
+        case BishopBit: out = gen_slider<Kind>(out, sq, occupied, from, BishopInc, 4, opp_bit); break;
+        case RookBit: out = gen_slider<Kind>(out, sq, occupied, from, RookInc, 4, opp_bit); break;
+        case QueenFlags: out = gen_slider<Kind>(out, sq, occupied, from, QueenInc, 8, opp_bit); break;
         default: out = gen_leaper<Kind>(out, sq, from, KingInc, opp_bit); break;  // king
         }
     }

@@ -38,10 +38,8 @@ void see_add_attackers(see_list_t* list, const board_t* board, int square, int c
         int from = *ptr;
         int delta = square - from;
         if ((board->squares[from] & DeltaMask[delta + DeltaOffset]) == 0) continue;
-        int inc = DeltaIncAll[delta + DeltaOffset];
-        int sq = from + inc;
-        while (sq != square && board->squares[sq] == Empty) sq += inc;
-        if (sq == square) see_insert(list, board, from);
+        int inc = DeltaIncLine[delta + DeltaOffset];  // 0 for a knight's jump
+        if (inc == 0 || line_between_empty(board->occupied, from, square, inc)) see_insert(list, board, from);
     }
     int inc = PawnMoveInc[colour];
     int pawn = PawnMake[colour];

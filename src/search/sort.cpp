@@ -64,10 +64,18 @@ int move_mvv_lva(int move, const board_t* board) {
 bool capture_is_good(int move, const board_t* board) {
     if (move_is_en_passant(move)) return true;
     if (move_is_under_promote(move)) return false;
-    const int victim = board->squares[move_to(move)];
+    const int to = move_to(move);
+    const int victim = board->squares[to];
     if (victim != Empty) {
         if (move_is_promote(move)) return true;
         if (ValuePiece[victim] >= ValuePiece[board->squares[move_from(move)]]) return true;
+        // A piece taking a cheaper man that an enemy pawn guards: the exchange loses at
+        // least the mover minus the pawn, more than the victim brings (piece values differ
+        // by 175 or more, and a pawn recapturing onto the first rank only adds to the loss),
+        // so see_move would be negative. The quiescence search meets this case often.
+        const int opp = colour_opp(board->side_to_move);
+        const int guard = to - PawnMoveInc[opp];
+        if (board->squares[guard - 1] == PawnMake[opp] || board->squares[guard + 1] == PawnMake[opp]) return false;
     }
     return see_move(move, board) >= 0;
 }

@@ -9,6 +9,14 @@
 //          bits 24-27 date (0..15)
 //          bits 28-29 bound (BoundNone/Upper/Lower/Exact)
 //          bits 32-47 value, signed 16-bit, in the table convention (value_to_trans)
+//          bits 48-63 clear mark: the table's clear_mark when the slot was written
+//
+// Clearing by mark: trans_clear does not rewrite the table; it gives the table a new
+// clear_mark, and every slot whose mark differs reads as an empty slot (key 0, NoMove,
+// depth -128, date 0, BoundNone), exactly what a rewritten slot would hold. Probes,
+// stores and trans_slot_read all see a slot through that one rule (slot_load in
+// trans.cpp), so a search after a clear makes the same choices as after a full rewrite.
+// Only when the 16-bit mark would wrap is the table rewritten (every 65535th clear).
 //
 // Hazards: threads race on slots by design. Every slot access is a relaxed
 // atomic load or store of a whole word, so there is no data race in the C++
@@ -67,6 +75,7 @@ struct trans {
     uint32 entry_count;            // a power of two plus 3 (the last cluster runs past the mask)
     uint32 index_mask;             // the power of two minus 1
     int date;                      // current date, 0..15
+    uint32 clear_mark;             // 1..65535: slots written with another mark are empty
     int date_lag[TransDateCount];  // date_lag[d] = (date - d) mod 16
     trans_counters_t stripes[TransStripeCount];
 };
@@ -82,7 +91,7 @@ extern trans Trans[1];
 void trans_init(trans* trans);   // empty record, no memory
 void trans_alloc(trans* trans);  // size from option "Hash", then clear
 void trans_free(trans* trans);
-void trans_clear(trans* trans);  // date 0, statistics 0, every slot empty
+void trans_clear(trans* trans);  // date 0, statistics 0, every slot empty (a new clear mark)
 void trans_inc_date(trans* trans);
 
 // Probe: true when a slot of the key's cluster holds the full key; the outputs then
@@ -115,4 +124,7 @@ struct trans_slot_t {
     int bound;
     int value;
 };
+// A slot that an older clear emptied reads as empty.
+trans_slot_t trans_slot_read(const trans* trans, const entry_t* entry);
+// The same for a slot of the engine's one table, Trans.
 trans_slot_t trans_slot_read(const entry_t* entry);

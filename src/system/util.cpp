@@ -2,6 +2,7 @@
 
 #include "system/util.h"
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/select.h>
 #include <sys/time.h>
@@ -67,6 +68,18 @@ void* my_malloc(size_t size) {
 }
 
 void my_free(void* address) { free(address); }
+
+void* my_malloc_large(size_t size) {
+    const size_t huge_page = size_t(2) << 20;
+    if (size < huge_page) return my_malloc(size);
+    const size_t rounded = (size + huge_page - 1) / huge_page * huge_page;  // aligned_alloc's rule
+    void* address = aligned_alloc(huge_page, rounded);
+    if (address == nullptr) my_fatal("my_malloc_large(): aligned_alloc(): %s\n", strerror(errno));
+#ifdef MADV_HUGEPAGE
+    madvise(address, rounded, MADV_HUGEPAGE);  // only advice: without huge pages the table works the same
+#endif
+    return address;
+}
 
 char* my_strdup(const char string[]) {
     ASSERT(string != nullptr);

@@ -62,6 +62,10 @@ bool my_file_read_line(FILE* file, char string[], int size);
 
 void* my_malloc(size_t size);
 void my_free(void* address);
+// A large table that the search reads at random (the transposition table): aligned
+// to 2 MiB and offered to the kernel for transparent huge pages, so that its reads
+// miss the address-translation cache far less often. Freed with my_free.
+void* my_malloc_large(size_t size);
 
 char* my_strdup(const char string[]);
 void my_string_set(const char** variable, const char string[]);
