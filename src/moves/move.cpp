@@ -74,7 +74,7 @@ int move_from_string(const char string[], const board_t* board) {
     if (!piece_is_king(piece) || square_rank(from) != square_rank(to)) return move;
     int own_rook = piece_is_colour(piece, White) ? WhiteRook : BlackRook;
     if (board->chess960 != 0) {
-        if (board->squares[to] == own_rook) move |= MoveCastle;
+        if (board->squares[to] == own_rook && string[4] == '\0') move |= MoveCastle;
         return move;
     }
     int df = square_file(to) - square_file(from);
