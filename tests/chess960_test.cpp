@@ -30,8 +30,10 @@ namespace {
 
 #ifdef VARN_SANITIZED
 const uint64 PerftLeafLimit = 200000;
+const int PerftCheckDepth = 2;
 #else
 const uint64 PerftLeafLimit = 20000000;  // every start position to depth 5
+const int PerftCheckDepth = 3;
 #endif
 
 struct perft_case_t {
@@ -82,17 +84,18 @@ TEST(Perft960Suite, HoldsTheStartAndMiddlegamePositions) {
     EXPECT_GE(int(cases.size()) - starts, 40);
 }
 
-// Depth 3 with every incremental field checked after each make and unmake, then the
-// counts without checks as deep as the leaf limit allows.
+// Depth 3 (2 under the sanitizers) with every incremental field checked after each make
+// and unmake, then the counts without checks as deep as the leaf limit allows.
 TEST_P(Perft960, CountsMatchStockfish) {
     const perft_case_t& c = GetParam();
     ASSERT_FALSE(c.counts.empty());
     board_t board;
     board_from_fen(&board, c.fen.c_str(), true);
-    for (int depth = 1; depth <= 3 && depth <= int(c.counts.size()); depth++) {
+    for (int depth = 1; depth <= PerftCheckDepth && depth <= int(c.counts.size()); depth++) {
         EXPECT_EQ(perft_check(&board, depth), c.counts[depth - 1]) << c.fen << " depth " << depth;
     }
-    for (int depth = 4; depth <= int(c.counts.size()) && c.counts[depth - 1] <= PerftLeafLimit; depth++) {
+    for (int depth = PerftCheckDepth + 1; depth <= int(c.counts.size()) && c.counts[depth - 1] <= PerftLeafLimit;
+         depth++) {
         EXPECT_EQ(perft_bulk(&board, depth), c.counts[depth - 1]) << c.fen << " depth " << depth;
     }
 }
