@@ -17,6 +17,7 @@ const int FenSize = 92;  // smallest buffer board_to_fen accepts
 // castling rook is not the outermost one). Without it the field is the classic KQkq
 // in this order, as in the standard game.
 void board_from_fen(board_t* board, const char fen[], bool chess960 = false);
+
 // The castling field of a Chess960 board uses the classic letters where the rook is
 // the outermost one on its side and its file letter otherwise.
 bool board_to_fen(const board_t* board, char fen[], int size);
