@@ -1,7 +1,9 @@
 // Fuzz target: setting a position up from FEN text, and what a GUI then makes the engine
 // do with it: the legal moves (each made and unmade under the perft checker), the game-end
 // tests, the evaluation, the keys, and the FEN written back out, which must read in again
-// to the same position and the same text.
+// to the same position and the same text. Every input is read twice: by the rules of
+// the standard game and by Chess960 rules (castling fields in any notation, castling
+// from any files).
 
 #include <cstdint>
 #include <cstring>
@@ -53,7 +55,7 @@ void check_round_trip(const board_t* board) {
     char fen_again[FenSize];
     if (!board_to_fen(board, fen, sizeof fen)) harness_fail("board_to_fen refused a %d-character buffer", FenSize);
     harness_allow_fatal(nullptr);  // the engine's own FEN must always read
-    board_from_fen(&Again, fen);
+    board_from_fen(&Again, fen, board->chess960 != 0);
     harness_allow_fatal(SetUpFatal);
     if (!board_to_fen(&Again, fen_again, sizeof fen_again)) harness_fail("board_to_fen refused its own position");
     if (strcmp(fen, fen_again) != 0) harness_fail("FEN round trip: \"%s\" came back as \"%s\"", fen, fen_again);
@@ -72,9 +74,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);  // ends with a zero byte
-    if (!HARNESS_RUN(board_from_fen(&Board, text.c_str()))) return 0;
-    check_board(&Board);
-    check_moves(&Board);
-    check_round_trip(&Board);
+    for (bool chess960 : {false, true}) {
+        if (!HARNESS_RUN(board_from_fen(&Board, text.c_str(), chess960))) continue;
+        check_board(&Board);
+        check_moves(&Board);
+        check_round_trip(&Board);
+    }
     return 0;
 }

@@ -7,7 +7,9 @@
 // uses on moves from the transposition table and the killers (move_is_pseudo,
 // quiet_is_pseudo, pseudo_is_legal); legal moves are played, with the keys checked after
 // each. Every legal move's own text must read back to the same move. Then the whole line
-// goes through the position command itself.
+// goes through the position command itself. Every input is played twice: by the rules
+// of the standard game and by Chess960 rules (with the option UCI_Chess960 on for the
+// position command).
 
 #include <cstdint>
 #include <cstring>
@@ -25,6 +27,7 @@
 #include "moves/move_do.h"
 #include "moves/move_legal.h"
 #include "search/search.h"
+#include "system/option.h"
 
 namespace {
 
@@ -100,18 +103,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char& c : moves) {
         if (c == '\n') c = ' ';
     }
-    if (!HARNESS_RUN(board_from_fen(&Board, fen.c_str()))) return 0;
+    for (bool chess960 : {false, true}) {
+        if (!HARNESS_RUN(board_from_fen(&Board, fen.c_str(), chess960))) continue;
 
-    list_t legal;
-    gen_legal_moves(&legal, &Board);
-    check_texts_of_legal_moves(&Board, &legal);
-    play_words(&Board, moves);
+        list_t legal;
+        gen_legal_moves(&legal, &Board);
+        check_texts_of_legal_moves(&Board, &legal);
+        play_words(&Board, moves);
 
-    // The same text through the position command. The FEN has been read once already, but
-    // the command finds it by the words "fen " and "moves ", which the text may hold too.
-    const std::string line = "position fen " + fen + " moves " + moves;
-    if (!HARNESS_RUN(parse_position(line.c_str()))) return 0;
-    char message[256];
-    if (!board_verify(&SearchInput.position, message, sizeof message)) harness_fail("position command: %s", message);
+        // The same text through the position command. The FEN has been read once already, but
+        // the command finds it by the words "fen " and "moves ", which the text may hold too.
+        option_set("UCI_Chess960", chess960 ? "true" : "false");
+        const std::string line = "position fen " + fen + " moves " + moves;
+        if (!HARNESS_RUN(parse_position(line.c_str()))) continue;
+        char message[256];
+        if (!board_verify(&SearchInput.position, message, sizeof message)) {
+            harness_fail("position command: %s", message);
+        }
+    }
     return 0;
 }

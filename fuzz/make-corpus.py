@@ -34,12 +34,23 @@ def legal_moves(fen):
     return [line.split(":")[0] for line in tool("divide", "1", fen).splitlines() if not line.startswith("total")]
 
 
+# Chess960 positions in the three castling notations (Shredder, classic, X-FEN).
+CHESS960_FENS = [
+    ("chess960-shredder", "rkrnnbbq/pppppppp/8/8/8/8/PPPPPPPP/RKRNNBBQ w CAca - 0 1"),
+    ("chess960-classic", "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1"),
+    ("chess960-xfen", "rr4k1/8/8/8/8/8/8/RR4K1 w Bb - 0 1"),
+    ("chess960-swap", "2rk4/8/8/8/8/8/8/5KR1 w Gc - 0 1"),
+]
+
+
 def fen_corpus(fens):
     for i, fen in enumerate(fens[::6]):
         write("fuzz_fen", "perft-%02d" % i, fen)
     write("fuzz_fen", "en-passant", "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3")
     write("fuzz_fen", "ten-bishops", "k7/8/8/8/8/8/BBB5/BBBBBBBK w - - 0 1")
     write("fuzz_fen", "long-clock", "4k3/8/8/8/8/8/8/4K3 b - - 123456789 77")
+    for name, fen in CHESS960_FENS:
+        write("fuzz_fen", name, fen)
 
 
 def move_corpus(fens):
@@ -47,6 +58,8 @@ def move_corpus(fens):
         moves = legal_moves(fen)
         write("fuzz_move", "perft-%02d" % i, fen + "\n" + " ".join(moves[:6]) + " e9e1 a1a1 e7e8k\n")
     write("fuzz_move", "castles", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\ne1g1 e8c8 g1h1\n")
+    write("fuzz_move", "chess960-start", CHESS960_FENS[0][1] + "\nb1a1 g1h1 e2e4 e7e5 g1h1 g8h8 h1g1 f1h1\n")
+    write("fuzz_move", "chess960-swap", CHESS960_FENS[3][1] + "\nf1g1 d8c8 c8d8\n")
     write("fuzz_move", "promotions", "1n2k3/P1P5/8/8/8/8/5p1p/4K1N1 w - - 0 1\na7b8q h2g1n c7c8r f2f1b\n")
     write("fuzz_move", "game", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"
           "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5 a4b3 d7d6 c2c3 e8g8\n")

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -369,6 +370,52 @@ TEST(RefereeMatch, PgnOfASetUpPositionAndOfAForfeit) {
         }
         EXPECT_NE(text.find("\n\n" + c.moves), std::string::npos) << c.moves << "\n" << text;
     }
+}
+
+// Chess960: castling is sent and checked as the king taking its own rook, the PGN names
+// the variant and its FEN carries the rooks' files; without --chess960 such a FEN is refused.
+TEST(RefereeMatch, Chess960Game) {
+    const std::string opening = "r3k2r/8/8/8/8/8/8/RK5R w HAha - 0 1";
+    const std::string moves = "b1h1 e8a8 g1g2";
+    std::string pgn = temp_dir() + "/game.pgn";
+    process_result_t result =
+        match(fake("play", moves), fake("play", moves), opening, {"--games", "1", "--pgn", pgn, "--chess960"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::string text = read_file(pgn);
+    for (const std::string& header :
+         std::vector<std::string>{"[Variant \"Chess960\"]", "[FEN \"" + opening + "\"]", "[Result \"1-0\"]"}) {
+        EXPECT_NE(text.find("\n" + header + "\n"), std::string::npos) << header << "\n" << text;
+    }
+    EXPECT_NE(text.find("\n\n1. O-O O-O-O 2. Kg2 {Black makes an illegal move (0000)} 1-0"), std::string::npos) << text;
+
+    // The king's two-file step is no Chess960 castling text.
+    result = match(fake("play", "b1g1"), fake("play", "b1g1"), opening, {"--games", "1", "--chess960"});
+    EXPECT_EQ(lines_starting(result.out, "game 1: "),
+              std::vector<std::string>{"game 1: one vs two: 0-1 {White makes an illegal move (b1g1)} 0 plies"});
+
+    result = match(fake("play", moves), fake("play", moves), opening, {"--games", "1"});
+    EXPECT_EQ(result.status, 2);
+}
+
+// The shipped Chess960 start positions: all 960, each once, every one a legal start.
+TEST(RefereeOpenings, ShippedChess960FileHoldsEveryStartPosition) {
+    rules_init();
+    rules_set_chess960(true);
+    std::vector<opening_t> openings;
+    std::string error;
+    bool ok = openings_read(VARN_REFEREE_OPENINGS960, &openings, &error);
+    rules_set_chess960(false);
+    ASSERT_TRUE(ok) << error;
+    ASSERT_EQ(openings.size(), 960u);
+    std::vector<std::string> fens;
+    for (const opening_t& opening : openings) {
+        EXPECT_TRUE(opening.moves.empty());
+        EXPECT_FALSE(opening.from_startpos);
+        EXPECT_NE(opening.fen.find("/pppppppp/8/8/8/8/PPPPPPPP/"), std::string::npos) << opening.fen;
+        fens.push_back(opening.fen);
+    }
+    std::sort(fens.begin(), fens.end());
+    EXPECT_EQ(std::unique(fens.begin(), fens.end()), fens.end());
 }
 
 // Bad arguments and bad openings end with status 2 and a message before any game.

@@ -213,4 +213,33 @@ TEST_F(XboardAdapter, PlaysLegalMovesAndEndsCleanly) {
     EXPECT_TRUE(process_has_ended(engine, 10.0)) << "the engine (pid " << engine << ") outlived the adapter";
 }
 
+// Chess960 through the adapter: it offers the variant because the engine has
+// "UCI_Chess960", and passes the engine's castling on in the xboard form: a mate by
+// castling with the king on f1 and the rook on h1 (the king steps to g1, the rook to f1).
+TEST_F(XboardAdapter, PlaysChess960) {
+    const std::string polyglot = polyglot_binary();
+    if (polyglot.empty()) GTEST_SKIP() << "polyglot is not installed";
+    ASSERT_TRUE(process_start(&adapter, polyglot, {VARN_XBOARD_INI, "-ec", VARN_ENGINE_BINARY}));
+    send("xboard");
+    send("protover 2");
+    std::string done;
+    std::vector<std::string> features;
+    ASSERT_TRUE(read_until_prefix(&adapter, "feature done=1", &done, &features, 20.0));
+    EXPECT_TRUE(contains(features, "feature variants=\"normal,fischerandom\""));
+
+    send("new");
+    send("variant fischerandom");
+    send("force");
+    send("setboard 4rkr1/4p1p1/8/8/8/8/8/5K1R w H - 0 1");
+    send("level 0 1 0");
+    send_clocks();
+    send("go");
+    std::string reply;
+    std::vector<std::string> seen;
+    ASSERT_TRUE(read_until_prefix(&adapter, "move ", &reply, &seen, 30.0));
+    EXPECT_EQ(reply, "move O-O#");
+    send("quit");
+    EXPECT_EQ(process_wait(&adapter, 10.0), 0);
+}
+
 }  // namespace

@@ -15,24 +15,31 @@
 
 static board_t ToolBoard;
 
-// Reads [--check] DEPTH; returns the index of the first position argument, or -1.
-static int read_depth(int argc, char* argv[], int* depth, bool* check) {
+// Reads the flags --check and --chess960 before or after DEPTH; returns the index of
+// the first position argument, or -1.
+static int read_depth(int argc, char* argv[], int* depth, bool* check, bool* chess960) {
     int arg = 0;
     *check = false;
-    if (arg < argc && strcmp(argv[arg], "--check") == 0) {
-        *check = true;
-        arg++;
-    }
+    *chess960 = false;
+    auto read_flags = [&]() {
+        for (; arg < argc; arg++) {
+            if (strcmp(argv[arg], "--check") == 0) {
+                *check = true;
+            } else if (strcmp(argv[arg], "--chess960") == 0) {
+                *chess960 = true;
+            } else {
+                break;
+            }
+        }
+    };
+    read_flags();
     if (arg >= argc) return -1;
     char* end = nullptr;
     long value = strtol(argv[arg], &end, 10);
     if (end == argv[arg] || *end != '\0' || value < 0 || value > 20) return -1;
     *depth = int(value);
     arg++;
-    if (arg < argc && strcmp(argv[arg], "--check") == 0) {
-        *check = true;
-        arg++;
-    }
+    read_flags();
     return arg;
 }
 
@@ -43,10 +50,10 @@ static uint64 tool_count(board_t* board, int depth, bool check) {
 
 int tool_perft(int argc, char* argv[]) {
     int depth = 0;
-    bool check = false;
-    int arg = read_depth(argc, argv, &depth, &check);
-    if (arg < 0) return tool_usage_error("perft: bad depth (usage: perft [--check] DEPTH FEN [MOVE...])");
-    int status = tool_position_read(&ToolBoard, argc - arg, argv + arg);
+    bool check = false, chess960 = false;
+    int arg = read_depth(argc, argv, &depth, &check, &chess960);
+    if (arg < 0) return tool_usage_error("perft: bad depth (usage: perft [--check] [--chess960] DEPTH FEN [MOVE...])");
+    int status = tool_position_read(&ToolBoard, argc - arg, argv + arg, chess960);
     if (status != 0) return status;
     printf("%" PRIu64 "\n", tool_count(&ToolBoard, depth, check));
     return 0;
@@ -54,11 +61,11 @@ int tool_perft(int argc, char* argv[]) {
 
 int tool_divide(int argc, char* argv[]) {
     int depth = 0;
-    bool check = false;
-    int arg = read_depth(argc, argv, &depth, &check);
+    bool check = false, chess960 = false;
+    int arg = read_depth(argc, argv, &depth, &check, &chess960);
     if (arg < 0 || depth < 1)
-        return tool_usage_error("divide: bad depth (usage: divide [--check] DEPTH FEN [MOVE...])");
-    int status = tool_position_read(&ToolBoard, argc - arg, argv + arg);
+        return tool_usage_error("divide: bad depth (usage: divide [--check] [--chess960] DEPTH FEN [MOVE...])");
+    int status = tool_position_read(&ToolBoard, argc - arg, argv + arg, chess960);
     if (status != 0) return status;
     list_t list;
     gen_legal_moves(&list, &ToolBoard);

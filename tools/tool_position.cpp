@@ -33,8 +33,12 @@ static bool looks_like_move(const char text[]) {
            text[3] >= '1' && text[3] <= '8';
 }
 
-int tool_position_read(board_t* board, int argc, char* argv[]) {
+int tool_position_read(board_t* board, int argc, char* argv[], bool chess960) {
     tool_engine_init();
+    if (argc >= 1 && strcmp(argv[0], "--chess960") == 0) {
+        chess960 = true;
+        argc--, argv++;
+    }
     if (argc < 1) return tool_usage_error("missing FEN");
     int arg = 0;
     std::string fen;
@@ -53,7 +57,7 @@ int tool_position_read(board_t* board, int argc, char* argv[]) {
             }
         }
     }
-    board_from_fen(board, fen.c_str());
+    board_from_fen(board, fen.c_str(), chess960);
 
     if (arg < argc && strcmp(argv[arg], "moves") == 0) arg++;
     for (; arg < argc; arg++) {

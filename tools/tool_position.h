@@ -12,4 +12,7 @@ void tool_engine_init();
 // generated legal moves. Returns 0, or 2 after a one-line message on standard error
 // for a missing FEN, an illegal move text or a move sequence too long for the board.
 // A malformed FEN ends the process with the engine's fatal message (status 1).
-int tool_position_read(board_t* board, int argc, char* argv[]);
+// With chess960, or a leading argument "--chess960", the position is read and played
+// by Chess960 castling rules (any of the three castling-field notations; castling
+// moves written as the king taking its own rook).
+int tool_position_read(board_t* board, int argc, char* argv[], bool chess960 = false);

@@ -7,10 +7,11 @@
 
 // Subcommands; each is defined in its own tools/tool_<name>.cpp.
 static const tool_command_t Commands[] = {
-    {"perft", tool_perft, "perft [--check] DEPTH FEN [MOVE...]   leaf count of the legal move tree"},
-    {"divide", tool_divide, "divide [--check] DEPTH FEN [MOVE...]  leaf count per legal move, then the total"},
-    {"key", tool_key, "key FEN [MOVE...]                     position key (Polyglot book key) in hex"},
-    {"fen", tool_fen, "fen FEN [MOVE...]                     FEN after the moves"},
+    {"perft", tool_perft, "perft [--check] [--chess960] DEPTH FEN [MOVE...]   leaf count of the legal move tree"},
+    {"divide", tool_divide,
+     "divide [--check] [--chess960] DEPTH FEN [MOVE...]  leaf count per legal move, then the total"},
+    {"key", tool_key, "key [--chess960] FEN [MOVE...]        position key (Polyglot book key) in hex"},
+    {"fen", tool_fen, "fen [--chess960] FEN [MOVE...]        FEN after the moves"},
     {"probe", tool_probe, "probe [--path DIR/] FEN [MOVE...]   bitbase answer for the position (99999: none)"},
     {"eval", tool_eval,
      "eval [--option \"Name=value\"]... [--lazy ALPHA BETA] FEN [MOVE...]  static evaluation by term"},

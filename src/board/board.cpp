@@ -16,6 +16,9 @@ void board_clear(board_t* board) {
     for (int i = 0; i < 64; i++) board->squares[SquareFrom64[i]] = Empty;
     board->side_to_move = -1;
     board->castle_flags = 0;
+    board->castle_rook[0] = H1, board->castle_rook[1] = A1;
+    board->castle_rook[2] = H8, board->castle_rook[3] = A8;
+    board->chess960 = 0;
     board->en_passant_square = NoSquare;
     board->halfmove_clock = 0;
 }
@@ -33,6 +36,35 @@ uint64 board_occupied(const board_t* board) {
 }
 
 static void board_illegal() { my_fatal("board_init_list(): illegal position\n"); }
+
+// Drops every right whose king or rook is not where castling needs it: the king on its
+// first rank (on e1 / e8 in the standard game), the rook of the right on the same rank,
+// on the king side for a king-side right and on the queen side for a queen-side one.
+// Then builds castle_keep: a move from or to the king's square loses both of its rights,
+// one from or to a right's rook square loses that right. In the standard game this is
+// exactly the CastleKeep table of make.
+static void board_init_castling(board_t* board) {
+    for (int i = 0; i < 64; i++) board->castle_keep[i] = 0xF;
+    for (int bit = 0; bit < 4; bit++) {
+        int flag = 1 << bit;
+        if ((board->castle_flags & flag) == 0) continue;
+        int colour = bit / 2;
+        bool king_side = bit % 2 == 0;
+        int king = board->piece_list[colour][0];
+        int rook = board->castle_rook[bit];
+        int first_rank = colour == White ? Rank1 : Rank8;
+        bool ok = square_rank(king) == first_rank && square_is_ok(rook) && square_rank(rook) == first_rank &&
+                  board->squares[rook] == (colour == White ? WhiteRook : BlackRook) &&
+                  (king_side ? square_file(rook) > square_file(king) : square_file(rook) < square_file(king));
+        if (board->chess960 == 0) ok = ok && square_file(king) == FileE;
+        if (!ok) {
+            board->castle_flags &= ~flag;
+            continue;
+        }
+        board->castle_keep[SquareTo64[king]] &= uint8(~(colour == White ? 3 : 12));
+        board->castle_keep[SquareTo64[rook]] &= uint8(~flag);
+    }
+}
 
 // The number of men of the side not to move that attack the king of the side to move.
 // No move of a game gives more than two checks (en passant and castling included),
@@ -120,6 +152,8 @@ void board_init_list(board_t* board) {
         board->pawn_count[colour] = n;
         if (board->pawn_count[colour] + board->piece_count[colour] > 16) board_illegal();
     }
+
+    board_init_castling(board);
 
     board->capture_square = 0;
     board->last_mover = 0;

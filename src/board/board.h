@@ -38,6 +38,14 @@ const int CastleWhiteQueen = 2;  // "Q"
 const int CastleBlackKing = 4;   // "k"
 const int CastleBlackQueen = 8;  // "q"
 
+// Castling by Chess960 rules (board_t::chess960): the king and its rooks may start on
+// any files of their first rank. Each right names its rook in castle_rook; castling
+// still takes the king to the g- or c-file and the rook to the f- or d-file. The move
+// word of such a castle is written as the king taking its own rook (e1h1, b1a1); in the
+// standard game it is the king's two-file step (e1g1), as before.
+// The flag bit of a right: 0 White king side .. 3 Black queen side.
+inline int castle_bit(int colour, bool king_side) { return 2 * colour + (king_side ? 0 : 1); }
+
 struct board_t {
     int material_sum[ColourNb];
     int squares[SquareNb];
@@ -51,6 +59,9 @@ struct board_t {
     int pawn_file_bits[ColourNb][16];
     int side_to_move;
     int castle_flags;
+    int castle_rook[4];     // square of the rook of each right, by flag bit (H1, A1, H8, A8 in the standard game)
+    int chess960;           // 1: castling by Chess960 rules, castles written as king takes rook
+    uint8 castle_keep[64];  // by 64-index: the rights kept when a move leaves or reaches the square
     int en_passant_square;
     int halfmove_clock;
     int key_stack_size;
@@ -65,14 +76,16 @@ struct board_t {
     uint64 key_stack[KeyStackSize];
 };
 
-// Every square OffBoard, then the playing squares Empty; no side, no rights, no
-// en-passant square, clock 0. The other fields wait for board_init_list.
+// Every square OffBoard, then the playing squares Empty; no side, no rights (the
+// standard game's rook squares), no en-passant square, clock 0, standard castling.
+// The other fields wait for board_init_list.
 void board_clear(board_t* board);
 void board_copy(board_t* dst, const board_t* src);
 bool board_is_ok(const board_t* board);
 
-// Rebuilds every derived field from squares, side_to_move, castle_flags,
-// en_passant_square and halfmove_clock, and checks the position (fatal if illegal).
+// Rebuilds every derived field from squares, side_to_move, castle_flags, castle_rook,
+// chess960, en_passant_square and halfmove_clock, and checks the position (fatal if
+// illegal). A right whose king or rook is not on its square is dropped.
 void board_init_list(board_t* board);
 
 // The occupied set recomputed from the squares (set-up and consistency checks).

@@ -12,8 +12,59 @@ static const int HalfmoveClockMax = 999999;
 
 [[noreturn]] static void fen_error(int pos) { my_fatal("board_from_fen(): bad FEN (pos=%d)\n", pos); }
 
-void board_from_fen(board_t* board, const char fen[]) {
+// The square of the colour's king on its first rank, NoSquare when it is not there.
+static int fen_king_on_first_rank(const board_t* board, int colour) {
+    int rank = colour == White ? Rank1 : Rank8;
+    int king = colour == White ? WhiteKing : BlackKing;
+    for (int file = FileA; file <= FileH; file++) {
+        if (board->squares[square_make(file, rank)] == king) return square_make(file, rank);
+    }
+    return NoSquare;
+}
+
+// One letter of a Chess960 castling field: K / Q (k / q) name the outermost rook on
+// that side of the king, a file letter names the rook on that file. A letter whose
+// king or rook is not on the first rank grants nothing; false for a letter that is
+// not one of these.
+static bool fen_read_castle960(board_t* board, int c) {
+    int colour;
+    int letter;
+    if (c >= 'A' && c <= 'Z') {
+        colour = White, letter = c;
+    } else if (c >= 'a' && c <= 'z') {
+        colour = Black, letter = c - 'a' + 'A';
+    } else {
+        return false;
+    }
+    if (letter != 'K' && letter != 'Q' && (letter < 'A' || letter > 'H')) return false;
+    int king = fen_king_on_first_rank(board, colour);
+    if (king == NoSquare) return true;
+    int rook_piece = colour == White ? WhiteRook : BlackRook;
+    int rank = square_rank(king);
+    int rook = NoSquare;
+    if (letter == 'K') {
+        for (int file = FileH; file > square_file(king) && rook == NoSquare; file--) {
+            if (board->squares[square_make(file, rank)] == rook_piece) rook = square_make(file, rank);
+        }
+    } else if (letter == 'Q') {
+        for (int file = FileA; file < square_file(king) && rook == NoSquare; file++) {
+            if (board->squares[square_make(file, rank)] == rook_piece) rook = square_make(file, rank);
+        }
+    } else {
+        int sq = square_make(FileA + (letter - 'A'), rank);
+        if (board->squares[sq] == rook_piece && sq != king) rook = sq;
+    }
+    if (rook == NoSquare) return true;
+    int bit = castle_bit(colour, square_file(rook) > square_file(king));
+    if ((board->castle_flags & (1 << bit)) != 0) return true;  // a repeated side keeps its first rook
+    board->castle_flags |= 1 << bit;
+    board->castle_rook[bit] = rook;
+    return true;
+}
+
+void board_from_fen(board_t* board, const char fen[], bool chess960) {
     board_clear(board);
+    board->chess960 = chess960 ? 1 : 0;
     int pos = 0;
 
     // Placement, rank 8 down to rank 1, files a to h.
@@ -58,6 +109,11 @@ void board_from_fen(board_t* board, const char fen[]) {
     board->castle_flags = 0;
     if (fen[pos] == '-') {
         pos++;
+    } else if (chess960) {
+        while (fen[pos] != ' ' && fen[pos] != '\0') {
+            if (!fen_read_castle960(board, fen[pos])) fen_error(pos);
+            pos++;
+        }
     } else {
         if (fen[pos] == 'K') {
             if (sq[E1] == WhiteKing && sq[H1] == WhiteRook) board->castle_flags |= CastleWhiteKing;
@@ -115,6 +171,24 @@ void board_from_fen(board_t* board, const char fen[]) {
     board_init_list(board);
 }
 
+// The letter of a castling right: K Q k q, or in Chess960 the rook's file letter when
+// another rook of the side stands farther out on the same side of the king.
+static char fen_castle_letter(const board_t* board, int bit) {
+    static const char Classic[4] = {'K', 'Q', 'k', 'q'};
+    if (board->chess960 == 0) return Classic[bit];
+    int colour = bit / 2;
+    int rook = board->castle_rook[bit];
+    int step = bit % 2 == 0 ? +1 : -1;  // towards the edge
+    int rook_piece = colour == White ? WhiteRook : BlackRook;
+    for (int sq = rook + step; square_is_ok(sq); sq += step) {
+        if (board->squares[sq] == rook_piece) {
+            int file_letter = 'a' + (square_file(rook) - FileA);
+            return char(colour == White ? file_letter - 'a' + 'A' : file_letter);
+        }
+    }
+    return Classic[bit];
+}
+
 bool board_to_fen(const board_t* board, char fen[], int size) {
     if (size < FenSize) return false;
     int pos = 0;
@@ -138,10 +212,9 @@ bool board_to_fen(const board_t* board, char fen[], int size) {
     fen[pos++] = ' ';
     int flags = board->castle_flags;
     if (flags == 0) fen[pos++] = '-';
-    if ((flags & CastleWhiteKing) != 0) fen[pos++] = 'K';
-    if ((flags & CastleWhiteQueen) != 0) fen[pos++] = 'Q';
-    if ((flags & CastleBlackKing) != 0) fen[pos++] = 'k';
-    if ((flags & CastleBlackQueen) != 0) fen[pos++] = 'q';
+    for (int bit = 0; bit < 4; bit++) {
+        if ((flags & (1 << bit)) != 0) fen[pos++] = fen_castle_letter(board, bit);
+    }
     fen[pos++] = ' ';
     if (board->en_passant_square == NoSquare) {
         fen[pos++] = '-';

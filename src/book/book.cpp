@@ -135,6 +135,7 @@ static int decode_move(board_t* board, int raw) {
 int book_move(board_t* board) {
     ASSERT(board != nullptr);
     if (BookFile == nullptr || BookEntryCount == 0) return NoMove;
+    if (board->chess960 != 0) return NoMove;  // Polyglot books are for the standard game
     uint64 key = board->position_key;
     // One pass over the position's entries: each replaces the choice with
     // probability weight / (weights so far), so entry i wins with probability

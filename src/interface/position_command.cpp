@@ -10,6 +10,7 @@
 #include "moves/move_do.h"
 #include "moves/move_legal.h"
 #include "search/search.h"
+#include "system/option.h"
 
 static constexpr int LineSize = 65536;  // the command loop's longest line plus its end
 
@@ -50,9 +51,10 @@ void parse_position(const char string[]) {
     const char* fen = strstr(string, "fen ");
     const char* moves = strstr(string, "moves ");
     board_t* board = &SearchInput.position;
+    const bool chess960 = option_get_bool("UCI_Chess960");
 
     if (fen == nullptr) {
-        board_from_fen(board, StartFen);
+        board_from_fen(board, StartFen, chess960);
     } else {
         // The FEN runs from after "fen " to the end of the line, or to the character
         // just before "moves " (which is cut off) when that comes later.
@@ -64,7 +66,7 @@ void parse_position(const char string[]) {
         if (size >= sizeof fen_text) size = sizeof fen_text - 1;
         memcpy(fen_text, fen, size);
         fen_text[size] = '\0';
-        board_from_fen(board, fen_text);
+        board_from_fen(board, fen_text, chess960);
     }
 
     if (moves != nullptr) play_moves(board, moves + 6);

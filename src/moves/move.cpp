@@ -15,17 +15,18 @@ int move_promote(int move) {
 int move_order(int move) { return ((move & 0xFFF) << 2) | move_promote_index(move); }
 
 bool move_is_capture(int move, const board_t* board) {
-    return move_is_en_passant(move) || board->squares[move_to(move)] != Empty;
+    return move_is_en_passant(move) || (board->squares[move_to(move)] != Empty && !move_is_castle(move));
 }
 
 bool move_is_under_promote(int move) { return move_is_promote(move) && (move & MovePromoteFlags) != MovePromoteQueen; }
 
 bool move_is_tactical(int move, const board_t* board) {
-    return (move & (1 << 15)) != 0 || board->squares[move_to(move)] != Empty;
+    return (move & (1 << 15)) != 0 || (board->squares[move_to(move)] != Empty && !move_is_castle(move));
 }
 
 int move_capture(int move, const board_t* board) {
     if (move_is_en_passant(move)) return board->squares[move_from(move)] ^ 15;
+    if (move_is_castle(move)) return Empty;
     return board->squares[move_to(move)];
 }
 
@@ -70,9 +71,20 @@ int move_from_string(const char string[], const board_t* board) {
 
     int piece = board->squares[from];
     if (piece_is_pawn(piece) && to == board->en_passant_square) move |= MoveEnPassant;
-    if (piece_is_king(piece) && square_rank(from) == square_rank(to)) {
-        int df = square_file(to) - square_file(from);
-        if (df == 2 || df == -2) move |= MoveCastle;
+    if (!piece_is_king(piece) || square_rank(from) != square_rank(to)) return move;
+    int own_rook = piece_is_colour(piece, White) ? WhiteRook : BlackRook;
+    if (board->chess960 != 0) {
+        if (board->squares[to] == own_rook && string[4] == '\0') move |= MoveCastle;
+        return move;
+    }
+    int df = square_file(to) - square_file(from);
+    if (df == 2 || df == -2) {
+        move |= MoveCastle;
+    } else if (board->squares[to] == own_rook && square_file(from) == FileE &&
+               (square_file(to) == FileH || square_file(to) == FileA)) {
+        // The king taking its own rook, as Chess960-minded interfaces write castling.
+        int king_to = square_file(to) == FileH ? from + 2 : from - 2;
+        move = (move & ~63) | SquareTo64[king_to] | MoveCastle;
     }
     return move;
 }

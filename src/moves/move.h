@@ -1,7 +1,10 @@
 // The 16-bit move word:
 //   bits 0-5   destination, 64-index      bits 6-11  origin, 64-index
 //   bits 12-13 promotion 0 N, 1 B, 2 R, 3 Q (0 unless a promotion)
-//   bits 14-15 kind: 0 normal, 1 castle (king's two-file move), 2 promotion, 3 en passant
+//   bits 14-15 kind: 0 normal, 1 castle, 2 promotion, 3 en passant
+// A castle is the king's two-file move (e1g1) in the standard game, and the king taking
+// its own rook (e1h1, b1a1) on a Chess960 board (board_t::chess960); so the coordinate
+// text of a move word is always the protocol's text for the board it belongs to.
 // NoMove (0, the pattern a1a1) ends every PV; NullMove (11, a1d2) is the search's pass.
 #pragma once
 
@@ -47,6 +50,7 @@ bool move_is_ok(int move);
 int move_promote(int move);  // the piece code the promotion creates
 int move_order(int move);    // 0 .. 16383: origin, destination, then N < B < R < Q
 
+// A castle never captures, also when its destination holds the castling rook.
 bool move_is_capture(int move, const board_t* board);
 bool move_is_under_promote(int move);
 bool move_is_tactical(int move, const board_t* board);
@@ -55,5 +59,7 @@ int move_capture(int move, const board_t* board);  // code of the captured piece
 // Coordinate text (e2e4, e7e8q, e1g1, "null"); false (nothing written) when size <= 5.
 bool move_to_string(int move, char string[], int size);
 // The move word for a coordinate text in the position, NoMove when the text is
-// malformed; legality is not tested.
+// malformed; legality is not tested. In the standard game castling may also be
+// written as the king taking its own rook (e1h1, e8a8); on a Chess960 board it is
+// written only so.
 int move_from_string(const char string[], const board_t* board);

@@ -6,6 +6,7 @@
 #include "board/piece.h"
 #include "moves/move.h"
 #include "moves/move_do.h"
+#include "moves/move_gen.h"
 
 // Plays a castle and reports whether the opponent's king is then attacked.
 static bool castle_gives_check(board_t* board, int move) {
@@ -110,26 +111,12 @@ void gen_quiet_checks(list_t* list, board_t* board) {
         }
     }
 
-    // 5. Castling that checks with the rook.
-    int flags = board->castle_flags;
-    if (me == White) {
-        if ((flags & CastleWhiteKing) != 0 && sq[F1] == Empty && sq[G1] == Empty && !is_attacked(board, F1, Black) &&
-            castle_gives_check(board, move_make_flags(E1, G1, MoveCastle))) {
-            list_add(list, move_make_flags(E1, G1, MoveCastle));
-        }
-        if ((flags & CastleWhiteQueen) != 0 && sq[D1] == Empty && sq[C1] == Empty && sq[B1] == Empty &&
-            !is_attacked(board, D1, Black) && castle_gives_check(board, move_make_flags(E1, C1, MoveCastle))) {
-            list_add(list, move_make_flags(E1, C1, MoveCastle));
-        }
-    } else {
-        if ((flags & CastleBlackKing) != 0 && sq[F8] == Empty && sq[G8] == Empty && !is_attacked(board, F8, White) &&
-            castle_gives_check(board, move_make_flags(E8, G8, MoveCastle))) {
-            list_add(list, move_make_flags(E8, G8, MoveCastle));
-        }
-        if ((flags & CastleBlackQueen) != 0 && sq[D8] == Empty && sq[C8] == Empty && sq[B8] == Empty &&
-            !is_attacked(board, D8, White) && castle_gives_check(board, move_make_flags(E8, C8, MoveCastle))) {
-            list_add(list, move_make_flags(E8, C8, MoveCastle));
-        }
+    // 5. Castling that checks with the rook: the castles the generator allows, each played out.
+    list_t castles;
+    castles.count = 0;
+    add_castling(&castles, board);
+    for (int i = 0; i < castles.count; i++) {
+        if (castle_gives_check(board, castles.moves[i])) list_add(list, castles.moves[i]);
     }
 }
 

@@ -140,13 +140,60 @@ static inline void key_stack_push(board_t* board) {
     board->key_stack[board->key_stack_size++] = board->position_key;
 }
 
-// The rook's squares of a castle, by the king's destination.
-static inline void castle_rook(int king_to, int* rook_from, int* rook_to) {
-    switch (king_to) {
+// The king's and the rook's squares of a castle: in the standard game the move names
+// the king's destination and the rook follows from it; on a Chess960 board the move
+// names the rook's square and both destinations follow from the side it castles to.
+static inline void castle_squares(const board_t* board, int move, int* king_from, int* king_to, int* rook_from,
+                                  int* rook_to) {
+    *king_from = move_from(move);
+    if (board->chess960 != 0) {
+        *rook_from = move_to(move);
+        int rank = *king_from & 0xF0;
+        bool king_side = *rook_from > *king_from;
+        *king_to = rank | (king_side ? FileG : FileC);
+        *rook_to = rank | (king_side ? FileF : FileD);
+        return;
+    }
+    *king_to = move_to(move);
+    switch (*king_to) {
     case G1: *rook_from = H1, *rook_to = F1; break;
     case C1: *rook_from = A1, *rook_to = D1; break;
     case G8: *rook_from = H8, *rook_to = F8; break;
     default: *rook_from = A8, *rook_to = D8; break;  // C8
+    }
+}
+
+// Moves king and rook of a castle at once, each keeping its list index. Both men are
+// lifted before either is put down, so it works whatever the squares share: in
+// Chess960 the king or the rook may stay where it is, or the two may swap squares.
+template <bool Update>
+static inline void castle_shift(board_t* board, int king_from, int king_to, int rook_from, int rook_to) {
+    int king = board->squares[king_from];
+    int rook = board->squares[rook_from];
+    int colour = piece_colour(king);
+    int king_index = board->list_index[king_from];
+    int rook_index = board->list_index[rook_from];
+    board->squares[king_from] = Empty;
+    board->list_index[king_from] = -1;
+    board->squares[rook_from] = Empty;
+    board->list_index[rook_from] = -1;
+    board->squares[king_to] = king;
+    board->list_index[king_to] = king_index;
+    board->piece_list[colour][king_index] = king_to;
+    board->squares[rook_to] = rook;
+    board->list_index[rook_to] = rook_index;
+    board->piece_list[colour][rook_index] = rook_to;
+
+    if (Update) {
+        int k = PieceTo12[king], r = PieceTo12[rook];
+        int kf = square_to_64_fast(king_from), kt = square_to_64_fast(king_to);
+        int rf = square_to_64_fast(rook_from), rt = square_to_64_fast(rook_to);
+        board->pst_opening +=
+            Pst[k][kt][StageOpening] - Pst[k][kf][StageOpening] + Pst[r][rt][StageOpening] - Pst[r][rf][StageOpening];
+        board->pst_endgame +=
+            Pst[k][kt][StageEndgame] - Pst[k][kf][StageEndgame] + Pst[r][rt][StageEndgame] - Pst[r][rf][StageEndgame];
+        board->position_key ^= hash_piece_key(king, king_from) ^ hash_piece_key(king, king_to) ^
+                               hash_piece_key(rook, rook_from) ^ hash_piece_key(rook, rook_to);
     }
 }
 
@@ -160,7 +207,7 @@ void move_do(board_t* board, int move, undo_t* undo) {
     int me = board->side_to_move;
     int opp = colour_opp(me);
     ASSERT(piece_is_colour(piece, me));
-    ASSERT(!piece_is_colour(board->squares[to], me));
+    ASSERT(move_is_castle(move) || !piece_is_colour(board->squares[to], me));
 
     // 1. Save what unmake restores by copying.
     undo->has_capture = false;
@@ -182,16 +229,29 @@ void move_do(board_t* board, int move, undo_t* undo) {
     board->side_to_move = opp;
     board->position_key ^= Random64[RandomTurn];
 
-    // 5. Castling rights lost by leaving or reaching a king or rook square.
+    // 5. Castling rights lost by leaving or reaching a king or rook square (the board's
+    // own table, which knows where its Chess960 kings and rooks started).
     int old_flags = board->castle_flags;
-    int new_flags = old_flags & CastleKeep[from] & CastleKeep[to];
-    board->castle_flags = new_flags;
-    board->position_key ^= Castle64[old_flags ^ new_flags];
+    int new_flags = old_flags & board->castle_keep[(move >> 6) & 63] & board->castle_keep[move & 63];
+    if (new_flags != old_flags) {
+        board->castle_flags = new_flags;
+        board->position_key ^= hash_castle_rights_key(board, old_flags ^ new_flags);
+    }
 
     // 6. The old en-passant square expires.
     if (board->en_passant_square != NoSquare) {
         board->position_key ^= hash_ep_key(board->en_passant_square);
         board->en_passant_square = NoSquare;
+    }
+
+    // A castle moves king and rook and captures nothing.
+    if (move_is_castle(move)) {
+        board->halfmove_clock++;
+        board->capture_square = 0;
+        int king_from, king_to, rook_from, rook_to;
+        castle_squares(board, move, &king_from, &king_to, &rook_from, &rook_to);
+        castle_shift<true>(board, king_from, king_to, rook_from, rook_to);
+        return;
     }
 
     // 7. Fifty-move counter; a double step sets the en-passant square only when an
@@ -237,13 +297,6 @@ void move_do(board_t* board, int move, undo_t* undo) {
     } else {
         square_shift<true>(board, from, to, piece);
     }
-
-    // 11. The castling rook.
-    if (move_is_castle(move)) {
-        int rook_from, rook_to;
-        castle_rook(to, &rook_from, &rook_to);
-        square_shift<true>(board, rook_from, rook_to, board->squares[rook_from]);
-    }
 }
 
 void move_undo(board_t* board, int move, const undo_t* undo) {
@@ -255,12 +308,10 @@ void move_undo(board_t* board, int move, const undo_t* undo) {
     int me = undo->old_side_to_move;
 
     if (move_is_castle(move)) {
-        int rook_from, rook_to;
-        castle_rook(to, &rook_from, &rook_to);
-        square_shift<false>(board, rook_to, rook_from, board->squares[rook_to]);
-    }
-
-    if (move_is_promote(move)) {
+        int king_from, king_to, rook_from, rook_to;
+        castle_squares(board, move, &king_from, &king_to, &rook_from, &rook_to);
+        castle_shift<false>(board, king_to, king_from, rook_to, rook_from);
+    } else if (move_is_promote(move)) {
         square_remove<false>(board, to, board->squares[to]);
         square_insert<false>(board, from, PawnMake[me], undo->pawn_index);
     } else {

@@ -29,7 +29,9 @@ struct undo_t {
     uint64 old_material_key;
 };
 
-// Castling rights kept when a move leaves or reaches the square: flags &= CastleKeep[from] & CastleKeep[to].
+// Castling rights of the standard game kept when a move leaves or reaches the square:
+// flags &= CastleKeep[from] & CastleKeep[to]. Make uses the board's own castle_keep,
+// which set-up builds from the board's king and rook squares (the same in the standard game).
 extern int CastleKeep[256];
 
 void move_do_init();

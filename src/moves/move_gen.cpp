@@ -29,9 +29,47 @@ void add_pawn_move(list_t* list, int from, int to) {
     }
 }
 
+// Chess960 castling of one right: every square from the king to its destination and
+// from the rook to its destination empty but for these two men, and no square the king
+// passes over attacked (its own square is safe, the caller is not in check; the
+// destination is left to the legality test, which plays the move out because the rook
+// may have shielded it). The move is the king taking its own rook.
+static void add_castling960(list_t* list, const board_t* board, int bit) {
+    if ((board->castle_flags & (1 << bit)) == 0) return;
+    int me = board->side_to_move;
+    int king = king_square(board, me);
+    int rook = board->castle_rook[bit];
+    int rank = square_rank(king) << 4;
+    bool king_side = bit % 2 == 0;
+    int king_to = rank | (king_side ? FileG : FileC);
+    int rook_to = rank | (king_side ? FileF : FileD);
+    int squares[3] = {rook, king_to, rook_to};
+    int low = king, high = king;
+    for (int s : squares) {
+        if (s < low) low = s;
+        if (s > high) high = s;
+    }
+    for (int s = low; s <= high; s++) {
+        if (s != king && s != rook && board->squares[s] != Empty) return;
+    }
+    int step = king_to > king ? +1 : -1;
+    if (king != king_to) {
+        for (int s = king + step; s != king_to; s += step) {
+            if (is_attacked(board, s, colour_opp(me))) return;
+        }
+    }
+    list->moves[list->count++] = uint16(move_make_flags(king, rook, MoveCastle));
+}
+
 // Castling for the side to move: rights, empty squares between king and rook, and
 // the square the king crosses not attacked; the destination is left to the legality test.
-static void add_castling(list_t* list, const board_t* board) {
+void add_castling(list_t* list, const board_t* board) {
+    if (board->chess960 != 0) {
+        int me = board->side_to_move;
+        add_castling960(list, board, castle_bit(me, true));
+        add_castling960(list, board, castle_bit(me, false));
+        return;
+    }
     const int* sq = board->squares;
     int flags = board->castle_flags;
     if (board->side_to_move == White) {

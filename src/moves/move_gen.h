@@ -24,3 +24,7 @@ void gen_quiet_moves(list_t* list, const board_t* board);
 void add_pawn_move(list_t* list, int from, int to);
 // Appends the promotions of a pawn move word: queen, knight, rook, bishop.
 void add_promote(list_t* list, int move);
+// Appends the castling moves of the side to move (king side first) that the rights, the
+// empty squares and the attacks on the squares the king passes over allow; whether the
+// king's destination is attacked is left to the legality test (pseudo_is_legal).
+void add_castling(list_t* list, const board_t* board);

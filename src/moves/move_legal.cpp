@@ -60,20 +60,31 @@ bool quiet_is_pseudo(int move, board_t* board) {
     return (piece & DeltaMask[to - from + DeltaOffset]) != 0 && line_is_empty(board, from, to);
 }
 
+// Plays the move and tells whether the mover's king is then safe.
+static bool played_is_legal(int move, board_t* board) {
+    int me = board->side_to_move;
+    undo_t undo;
+    move_do(board, move, &undo);
+    bool legal = !is_attacked(board, king_square(board, me), colour_opp(me));
+    move_undo(board, move, &undo);
+    return legal;
+}
+
+// A Chess960 castle is played out: the move names the rook's square, not the king's
+// destination, and the rook may have shielded that destination from an enemy slider
+// on the first rank (rook b1, enemy queen a1, king to c1).
+static inline bool move_is_castle960(int move, const board_t* board) {
+    return move_is_castle(move) && board->chess960 != 0;
+}
+
 bool pseudo_is_legal(int move, board_t* board) {
     int me = board->side_to_move;
     int opp = colour_opp(me);
     int from = move_from(move);
     int to = move_to(move);
 
-    // 1. En passant removes two men from the capturing rank: play it out.
-    if (move_is_en_passant(move)) {
-        undo_t undo;
-        move_do(board, move, &undo);
-        bool legal = !is_attacked(board, king_square(board, me), opp);
-        move_undo(board, move, &undo);
-        return legal;
-    }
+    // 1. En passant removes two men from the capturing rank: play it out. So is a Chess960 castle.
+    if (move_is_en_passant(move) || move_is_castle960(move, board)) return played_is_legal(move, board);
 
     // 2. King moves (castling included): the destination must not be attacked.
     int piece = board->squares[from];
@@ -133,7 +144,8 @@ void gen_legal_moves(list_t* list, board_t* board) {
         int from_bits = move & 0xFC0;
         bool legal = true;
         if (from_bits == king_from) {
-            legal = !is_attacked(board, move_to(move), opp);
+            legal =
+                move_is_castle960(move, board) ? played_is_legal(move, board) : !is_attacked(board, move_to(move), opp);
         } else if (move_is_en_passant(move)) {
             legal = pseudo_is_legal(move, board);
         } else if (pinned_count != 0) {

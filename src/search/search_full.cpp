@@ -439,7 +439,8 @@ store:
 int search_full_new_depth(int depth, int move, board_t* board, bool single_reply, bool in_pv, bool capture_extended,
                           bool* extended_capture) {
     *extended_capture = false;
-    const int victim = board->squares[move_to(move)];
+    // A Chess960 castle names the square of its own rook; it captures nothing.
+    const int victim = move_is_castle(move) ? Empty : board->squares[move_to(move)];
 
     // 1. In a PV, the capture of a piece that leaves a bare minimal ending.
     if (in_pv && victim != Empty && !piece_is_pawn(victim)) {

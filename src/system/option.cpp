@@ -56,6 +56,9 @@ uci_option_t OptionTable[] = {
     {"Varn Extended History Pruning", true, "false", "check", "", nullptr},
     {"Varn History Threshold", false, "40", "spin", "min 0 max 100", nullptr},
     {"Number of Threads", true, "1", "spin", "min 1 max 16", nullptr},
+    // Fischer random chess: positions are read and played by Chess960 castling rules,
+    // castling is written as the king taking its own rook, and the book is not used.
+    {"UCI_Chess960", true, "false", "check", "", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -9,6 +9,9 @@
 #ifndef VARN_REFEREE_OPENINGS
 #define VARN_REFEREE_OPENINGS "tools/referee/openings.txt"
 #endif
+#ifndef VARN_REFEREE_OPENINGS960
+#define VARN_REFEREE_OPENINGS960 "tools/referee/openings960.txt"
+#endif
 
 static const char Usage[] =
     "usage: varn-referee --engine1 CMD --engine2 CMD [flags]\n"
@@ -32,6 +35,10 @@ static const char Usage[] =
     "  --draw PLY MOVES CP           adjudicate a draw from ply PLY once both scores stay within +-CP\n"
     "                                for MOVES moves each\n"
     "  --log                         copy the UCI traffic and the engines' standard error to stderr\n"
+    "  --chess960                    Fischer random chess: start positions from the openings file\n"
+    "                                (default " VARN_REFEREE_OPENINGS960
+    ") read and every move checked\n"
+    "                                by Chess960 rules, UCI_Chess960 set on both engines\n"
     "  --help                        this text\n";
 
 const char* args_usage() { return Usage; }
@@ -62,10 +69,11 @@ static int values_of(const std::string& flag) {
         const char* flag;
         int values;
     } Flags[] = {
-        {"--engine1", 1}, {"--engine2", 1}, {"--name1", 1},         {"--name2", 1},       {"--option1", 1},
-        {"--option2", 1}, {"--option", 1},  {"--openings", 1},      {"--games", 1},       {"--concurrency", 1},
-        {"--tc", 1},      {"--grace", 1},   {"--start-timeout", 1}, {"--time-margin", 1}, {"--max-plies", 1},
-        {"--pgn", 1},     {"--event", 1},   {"--resign", 2},        {"--draw", 3},        {"--log", 0},
+        {"--engine1", 1},  {"--engine2", 1}, {"--name1", 1},         {"--name2", 1},       {"--option1", 1},
+        {"--option2", 1},  {"--option", 1},  {"--openings", 1},      {"--games", 1},       {"--concurrency", 1},
+        {"--tc", 1},       {"--grace", 1},   {"--start-timeout", 1}, {"--time-margin", 1}, {"--max-plies", 1},
+        {"--pgn", 1},      {"--event", 1},   {"--resign", 2},        {"--draw", 3},        {"--log", 0},
+        {"--chess960", 0},
     };
     for (const auto& entry : Flags) {
         if (flag == entry.flag) return entry.values;
@@ -87,6 +95,7 @@ static std::string default_name(const std::string& command) {
 bool args_parse(int argc, char* argv[], referee_config_t* config, std::string* error) {
     config->openings_path = VARN_REFEREE_OPENINGS;
     bool named[2] = {false, false};
+    bool openings_given = false;
     for (int i = 1; i < argc; i++) {
         std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") {
@@ -120,6 +129,7 @@ bool args_parse(int argc, char* argv[], referee_config_t* config, std::string* e
             ok = value[0] != '\0' && value[0] != '=';
         } else if (flag == "--openings") {
             config->openings_path = value;
+            openings_given = true;
         } else if (flag == "--games") {
             ok = parse_int(value, 1, 1000000, &config->games);
         } else if (flag == "--concurrency") {
@@ -148,6 +158,8 @@ bool args_parse(int argc, char* argv[], referee_config_t* config, std::string* e
                  parse_int(argv[i + 3], 0, 100000, &config->draw_cp);
         } else if (flag == "--log") {
             config->log = true;
+        } else if (flag == "--chess960") {
+            config->chess960 = true;
         }
         if (!ok) {
             *error = "bad value for " + flag;
@@ -161,6 +173,13 @@ bool args_parse(int argc, char* argv[], referee_config_t* config, std::string* e
             return false;
         }
         if (!named[e]) config->engines[e].name = default_name(config->engines[e].command);
+    }
+    if (config->chess960) {
+        // Sent before the engine's own options, so that those may still override it.
+        for (int e = 0; e < 2; e++) {
+            config->engines[e].options.insert(config->engines[e].options.begin(), "UCI_Chess960=true");
+        }
+        if (!openings_given) config->openings_path = VARN_REFEREE_OPENINGS960;
     }
     if (config->engines[0].name == config->engines[1].name) {
         config->engines[0].name += " (1)";

@@ -24,6 +24,7 @@ struct referee_config_t {
     int draw_cp = 0;        //   +-draw_cp for this many moves each in a row,
     int draw_from_ply = 0;  //   not before this ply
     bool log = false;       // copy the UCI traffic and the engines' stderr to stderr
+    bool chess960 = false;  // Chess960: openings by Chess960 rules, UCI_Chess960 set on both engines
 };
 
 // Parses the arguments; false with a one-line message on any bad or missing argument.

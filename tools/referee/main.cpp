@@ -33,6 +33,7 @@ int main(int argc, char* argv[]) {
     }
 
     rules_init();
+    rules_set_chess960(config.chess960);
     std::vector<opening_t> openings;
     if (!openings_read(config.openings_path, &openings, &error)) return usage_error(error);
     if (config.games == 0) config.games = 2 * int(openings.size());

@@ -76,7 +76,8 @@ bool opening_parse(const std::string& text, opening_t* opening, std::string* err
     referee_position_t position;
     rules_set_fen(&position, fen);
     opening->fen = position.start_fen;
-    opening->from_startpos = opening->fen == StartFen;
+    // Chess960 games always name their start position, also the standard one.
+    opening->from_startpos = opening->fen == StartFen && !rules_chess960();
     return play_opening_moves(&position, opening, error);
 }
 

@@ -50,6 +50,7 @@ std::string pgn_game(const game_record_t& record, const referee_config_t& config
     text += tag("White", record.names[0]);
     text += tag("Black", record.names[1]);
     text += tag("Result", result);
+    if (config.chess960) text += tag("Variant", "Chess960");
     if (!record.from_startpos) {
         text += tag("FEN", record.start_fen);
         text += tag("SetUp", "1");

@@ -29,6 +29,11 @@ void rules_init() {
     startup_tables_init();
 }
 
+static bool Chess960 = false;
+
+void rules_set_chess960(bool on) { Chess960 = on; }
+bool rules_chess960() { return Chess960; }
+
 // The library's FEN reader is fatal on bad text, so it is tried in a child of its own
 // first, its standard error on a pipe. Only called before any thread is started.
 bool rules_fen_is_valid(const std::string& fen, std::string* message) {
@@ -48,7 +53,7 @@ bool rules_fen_is_valid(const std::string& fen, std::string* message) {
         dup2(err_pipe[1], 2);
         close(err_pipe[1]);
         static board_t board;  // static: nothing for a leak checker to report at the fatal exit
-        board_from_fen(&board, fen.c_str());
+        board_from_fen(&board, fen.c_str(), Chess960);
         _exit(0);
     }
     close(err_pipe[1]);
@@ -74,16 +79,29 @@ bool rules_fen_is_valid(const std::string& fen, std::string* message) {
 // Loads the FEN and starts the key history with its position.
 void rules_set_fen(referee_position_t* position, const std::string& fen) {
     if (!position->board) position->board.reset(new board_t);
-    board_from_fen(position->board.get(), fen.c_str());
+    board_from_fen(position->board.get(), fen.c_str(), Chess960);
     position->start_fen = rules_fen(position);
     position->keys.assign(1, position->board->position_key);
 }
 
-// The library's FEN writer, into a string.
+// The library's FEN writer, into a string. In Chess960 the castling field is rewritten
+// with the rooks' file letters (Shredder-FEN), the one notation every Chess960 engine
+// reads: some read the classic letters as rooks on a and h and the king on e.
 std::string rules_fen(const referee_position_t* position) {
     char text[FenSize + 16];
-    board_to_fen(position->board.get(), text, sizeof(text));
-    return text;
+    const board_t* board = position->board.get();
+    board_to_fen(board, text, sizeof(text));
+    std::string fen = text;
+    if (!Chess960 || board->castle_flags == 0) return fen;
+    size_t start = fen.find(' ', fen.find(' ') + 1) + 1;  // after placement and side
+    size_t end = fen.find(' ', start);
+    std::string field;
+    for (int bit = 0; bit < 4; bit++) {
+        if ((board->castle_flags & (1 << bit)) == 0) continue;
+        char letter = char('a' + square_file(board->castle_rook[bit]) - FileA);
+        field += bit < 2 ? char(letter - 'a' + 'A') : letter;
+    }
+    return fen.substr(0, start) + field + fen.substr(end);
 }
 
 // Every legal move as coordinate text.

@@ -30,6 +30,11 @@ struct referee_position_t {
 // Builds the library's constant tables once; must run before any other function here.
 void rules_init();
 
+// Chess960: every FEN is read, and every move checked and written, by Chess960 castling
+// rules (castling as the king taking its own rook). Set once before the openings are read.
+void rules_set_chess960(bool on);
+bool rules_chess960();
+
 // True when the FEN is one the library accepts. It is tried in a child process, because
 // the library ends the process on a malformed FEN; on failure *message holds the
 // library's own message (its standard error, line feeds removed).
@@ -38,7 +43,8 @@ bool rules_fen_is_valid(const std::string& fen, std::string* message);
 // Sets the position from a FEN that rules_fen_is_valid accepted.
 void rules_set_fen(referee_position_t* position, const std::string& fen);
 
-// Canonical FEN of the current position (full-move number written as 1 by the library).
+// Canonical FEN of the current position (full-move number written as 1 by the library;
+// in Chess960 the castling field in Shredder-FEN, file letters).
 std::string rules_fen(const referee_position_t* position);
 
 // Coordinate texts of every legal move, in generation order.

@@ -49,7 +49,9 @@ std::string san_move(referee_position_t* position, int move) {
     int piece = board->squares[from];
     std::string text;
     if (move_is_castle(move)) {
-        text = square_file(to) == FileG ? "O-O" : "O-O-O";
+        // A Chess960 castle names its rook's square: king side when that is right of the king.
+        bool king_side = board->chess960 != 0 ? to > from : square_file(to) == FileG;
+        text = king_side ? "O-O" : "O-O-O";
     } else {
         bool capture = move_is_capture(move, board);
         if (piece_is_pawn(piece)) {
