@@ -211,6 +211,21 @@ TEST_F(GuiCommands, OddNodeCountsNeitherHangNorCrash) {
     EXPECT_EQ(process_read_stderr(&engine, 1.0), "");
 }
 
+// A node limit while pondering waits like every limit: the search goes on until
+// "ponderhit", after which the limit, long reached, ends it at once.
+TEST_F(GuiCommands, NodeLimitWhilePonderingEndsAfterPonderhit) {
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        send("setoption name Number of Threads value " + std::to_string(threads));
+        send("position fen " + std::string(Kiwipete));
+        answer_t waiting = go("go ponder nodes 3000", 0.5);
+        EXPECT_FALSE(waiting.answered) << "a ponder search ended on its node limit";
+        answer_t answer = go("ponderhit", PromptSeconds);
+        EXPECT_TRUE(answer.answered);
+        EXPECT_TRUE(sequence_is_legal(Kiwipete, {answer.bestmove})) << answer.bestmove;
+    }
+}
+
 // On one thread the same position and node limit give the same move, line and count,
 // in a fresh engine and after "ucinewgame".
 TEST_F(GuiCommands, NodeLimitedSearchIsRepeatable) {
@@ -378,17 +393,18 @@ TEST_F(GuiCommands, ClearHashEmptiesTheTablesBetweenSearchesOnly) {
         EXPECT_EQ(search(Kiwipete, go_line).final_nodes, fresh);
     }
 
-    // Sent at once after "go", the button is read at the search's first poll and ignored.
+    // Sent at once after "go", the button is read at the search's first poll (the search
+    // is longer than one poll period) and ignored: the next search still finds the table.
+    ASSERT_GT(fresh, 20000) << "the search must poll for input before it ends";
     restart();
-    search(Kiwipete, go_line);
     send("position fen " + std::string(Kiwipete));
     send(go_line);
     send("setoption name Clear Hash");
     const answer_t during = read_answer();
     EXPECT_TRUE(during.answered);
-    EXPECT_EQ(during.final_nodes, warm) << "the table was cleared during the search";
+    EXPECT_EQ(during.final_nodes, fresh);
     EXPECT_TRUE(lines_before_readyok().empty()) << "the button was held back and run after the search";
-    EXPECT_LT(search(Kiwipete, go_line).final_nodes, warm) << "the table was cleared after the search";
+    EXPECT_EQ(search(Kiwipete, go_line).final_nodes, warm) << "the table was cleared during the search";
 }
 
 // ---------------------------------------------------------------------------------

@@ -107,6 +107,9 @@ sint64 search_node_budget(int thread) {
     current->nodes_flushed = current->nodes;
     const sint64 total = SearchNodeTotal.fetch_add(fresh, std::memory_order_relaxed) + fresh;
     const sint64 left = SearchInput.node_cap - total;
+    // Reached: the thread stops now, or (pondering, or the first iteration of a weakened
+    // search) goes on at the ordinary poll period until it may stop.
+    if (left <= 0) return left;
 
     // The next poll comes before the thread has used its share of what is left: alone it
     // may use all of it; with others, half of an even share, since they search on too,
