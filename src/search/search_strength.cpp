@@ -20,8 +20,8 @@ struct strength_anchor_t {
 };
 
 constexpr strength_anchor_t Anchors[] = {
-    {1350, 1900.0, 45, 130}, {1475, 3900.0, 36, 105}, {1600, 7000.0, 28, 85},
-    {1725, 18000.0, 20, 60}, {1850, 50000.0, 14, 40},
+    {1350, 3100.0, 39, 113}, {1475, 5460.0, 31, 94}, {1600, 10300.0, 25, 76},
+    {1725, 20400.0, 20, 60}, {1850, 40600.0, 15, 45},
 };
 constexpr int AnchorCount = int(sizeof(Anchors) / sizeof(Anchors[0]));
 constexpr int StrengthLines = 4;
