@@ -19,6 +19,8 @@
 //   and every input stays quick (a table is built and cleared afresh for each);
 // - the session starts with a 4 MiB "Hash" (as if the GUI had set it first) rather than
 //   16: every input builds its table afresh, and the smaller one takes a quarter of the time;
+// - the session starts with "Varn Strength Seed" 1 rather than 0 (a seed from the clock),
+//   so that the weakened engine's choices, and so every input, repeat from run to run;
 // - lines are cut at 65535 characters, the longest line the loop reads in one piece
 //   (so that a "quit" cannot reach the loop as the tail of a longer line).
 
@@ -110,6 +112,7 @@ void put_on_stdin(const std::string& text) {
 void fresh_options() {
     option_init();
     option_set("Hash", "4");
+    option_set("Varn Strength Seed", "1");
 }
 
 // Takes down what an input's session built, back to the state main() leaves before the loop.

@@ -203,6 +203,26 @@ position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1
 go mate 2
 go nodes 1000 searchmoves d1d8
 """,
+    # What GUIs send beyond the basic words: CR LF line ends, the Clear Hash button, the
+    # clock reserve, analysis mode, the weakened engine, node limits and searchmoves.
+    "gui-extras": """uci\r
+setoption name Move Overhead value 50\r
+setoption name UCI_AnalyseMode value true
+isready\r
+setoption name Clear Hash
+position startpos moves e2e4\r
+go nodes 0
+go nodes 2500 searchmoves e7e5 c7c5 xyz
+setoption name MultiPV value 3
+go depth 3 searchmoves g8f6 b8c6
+setoption name Clear Hash value 1
+setoption name UCI_LimitStrength value true
+setoption name UCI_Elo value 1350
+setoption name Varn Strength Seed value 7
+go wtime 3000 btime 3000 winc 30 binc 30
+go nodes 99999999999999999999 searchmoves d7d5
+stop
+""",
     # Malformed lines a careless GUI sends: a bad FEN ends the engine (the specified exit).
     "bad-fen": """isready
 position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1

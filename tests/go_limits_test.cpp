@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "board/colour.h"
 #include "board/fen.h"
 #include "interface/go.h"
+#include "moves/list.h"
 #include "moves/move.h"
 #include "search/search.h"
 #include "search/search_driver.h"
@@ -149,6 +151,101 @@ TEST(GoLimits, ParseReadsEveryValue) {
     EXPECT_EQ(r.movestogo, -1);
 }
 
+// "Move Overhead" is the reserve of the clock formula, time_max = max(0, 0.95 * time -
+// overhead); its default of a second gives the limits above, and a fixed move time
+// ignores it. Values outside 0 .. 5000 ms are held to that range.
+TEST(GoLimits, MoveOverheadIsTheClocksReserve) {
+    const struct {
+        const char* overhead;
+        const char* line;
+        double soft, hard;
+    } cases[] = {
+        {"1000", "go wtime 60000 winc 1000 movestogo 10", 6.5, 32.5},
+        // 57 - 0.05 = 56.95 s, + 9 s of increments = 65.95 s over 10 moves.
+        {"50", "go wtime 60000 winc 1000 movestogo 10", 6.595, 32.975},
+        {"0", "go wtime 60000 winc 1000 movestogo 10", 6.6, 33.0},
+        {"5000", "go wtime 60000 winc 1000 movestogo 10", 6.1, 30.5},
+        {"-300", "go wtime 60000 winc 1000 movestogo 10", 6.6, 33.0},
+        {"99999", "go wtime 60000 winc 1000 movestogo 10", 6.1, 30.5},
+        {"50", "go wtime 60000", 56.95 / 30.0, 28.475},
+        // 1 s + 0.01 s: a second's reserve leaves nothing, 50 ms leaves 0.9 s.
+        {"1000", "go wtime 1000 winc 10", 0.0, 0.0},
+        {"50", "go wtime 1000 winc 10", 1.19 / 30.0, 0.595},
+        {"50", "go wtime 500", 0.425 / 30.0, 0.2125},
+        {"5000", "go wtime 4000 winc 100", 0.0, 0.0},
+        {"50", "go movetime 2000", 10.0, 2.0},
+    };
+    for (const auto& c : cases) {
+        option_init();
+        option_set("Move Overhead", c.overhead);
+        NumberThreads = 1;
+        search_clear();
+        go_request_t request;
+        go_parse(c.line, &request);
+        go_limits(&request, White);
+        const std::string what = std::string(c.line) + " with Move Overhead " + c.overhead;
+        EXPECT_TRUE(SearchInput.time_cap_on) << what;
+        EXPECT_NEAR(SearchInput.soft_time, c.soft, 1e-9) << what;
+        EXPECT_NEAR(SearchInput.hard_time, c.hard, 1e-9) << what;
+    }
+    option_init();
+}
+
+// "nodes" becomes the node limit: zero, negative and text the smallest search (1), a count
+// too large to matter no limit. "searchmoves" keeps the legal moves it names, each once,
+// until the next keyword.
+TEST(GoLimits, NodesAndSearchmovesAreRead) {
+    eval_setup();
+    board_t board;
+    board_from_fen(&board, StartFen);
+    const struct {
+        const char* line;
+        sint64 nodes;  // 0: no node limit
+        std::vector<std::string> searchmoves;
+        int depth_cap;  // -1: none
+    } cases[] = {
+        {"go nodes 1000", 1000, {}, -1},
+        {"go nodes 1", 1, {}, -1},
+        {"go nodes 0", 1, {}, -1},
+        {"go nodes -5", 1, {}, -1},
+        {"go nodes abc", 1, {}, -1},
+        {"go nodes 4611686018427387903", 4611686018427387903ll, {}, -1},
+        {"go nodes 4611686018427387904", 0, {}, -1},
+        {"go nodes 99999999999999999999999 depth 3", 0, {}, 3},
+        {"go nodes -99999999999999999999999", 1, {}, -1},
+        {"go searchmoves e2e4 d2d4 depth 4", 0, {"e2e4", "d2d4"}, 4},
+        {"go searchmoves e2e5 xyz e2e4 e2e4 g1f3", 0, {"e2e4", "g1f3"}, -1},
+        {"go searchmoves e7e5 e1g1 a1a9 e2e4q", 0, {}, -1},  // none legal here
+        {"go searchmoves e2e4 nodes 500 d2d4", 500, {"e2e4"}, -1},
+        {"go depth 2 searchmoves", 0, {}, 2},
+        {"go searchmoves searchmoves b1c3", 0, {"b1c3"}, -1},
+    };
+    for (const auto& c : cases) {
+        option_init();
+        NumberThreads = 1;
+        search_clear();
+        go_request_t request;
+        go_parse(c.line, &request, &board);
+        go_limits(&request, White);
+        EXPECT_EQ(SearchInput.node_cap_on, c.nodes > 0) << c.line;
+        if (c.nodes > 0) {
+            EXPECT_EQ(SearchInput.node_cap, c.nodes) << c.line;
+        }
+        std::vector<std::string> moves;
+        for (int i = 0; i < SearchInput.searchmoves.count; i++) {
+            char text[MoveStringSize];
+            move_to_string(SearchInput.searchmoves.moves[i], text, sizeof(text));
+            moves.push_back(text);
+        }
+        EXPECT_EQ(moves, c.searchmoves) << c.line;
+        EXPECT_EQ(SearchInput.depth_cap_on, c.depth_cap >= 0) << c.line;
+        if (c.depth_cap >= 0) {
+            EXPECT_EQ(SearchInput.depth_cap, c.depth_cap) << c.line;
+        }
+    }
+    search_clear();
+}
+
 TEST(GoLimitsDeathTest, KeywordWithoutItsNumberIsFatal) {
     for (const char* line : {"go depth", "go wtime", "go btime", "go winc", "go binc", "go movestogo", "go movetime",
                              "go mate", "go nodes", "go infinite depth", "go wtime 1000 btime", "go depth "}) {
@@ -194,7 +291,7 @@ protected:
         board_from_fen(&SearchInput.position, fen);
         search_clear();
         go_request_t request;
-        go_parse(line, &request);
+        go_parse(line, &request, &SearchInput.position);
         go_limits(&request, SearchInput.position.side_to_move);
 
         fd_capture_t input, output;
@@ -269,6 +366,37 @@ TEST_F(GoLimitsSearch, EmptyClockStopsAfterTheFirstIteration) {
     EXPECT_EQ(SearchBest[0][0].depth, 1);
     EXPECT_NE(SearchBest[0][0].move, NoMove);
     EXPECT_FALSE(has(text, "info depth 2\n")) << text;
+}
+
+// A node limit alone ends the search within 1% or 1000 nodes of it (on one thread it is
+// exact), at any size, also inside the first iteration; the answer is a legal move.
+TEST_F(GoLimitsSearch, NodeLimitEndsTheSearchAtItsCount) {
+    const char* const fens[] = {StartFen, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"};
+    for (const char* fen : fens) {
+        for (sint64 limit : {1ll, 777ll, 10000ll, 54321ll, 250000ll}) {
+            const std::string line = "go nodes " + std::to_string(limit);
+            run(fen, line.c_str());
+            const sint64 nodes = SearchCurrent[0].nodes;
+            const sint64 allowed = limit / 100 > 1000 ? limit / 100 : 1000;
+            EXPECT_LE(nodes, limit + allowed) << fen << " " << line;
+            if (limit > 1000) {
+                EXPECT_GE(nodes, limit) << fen << " " << line << ": the search ended before its limit";
+            }
+            EXPECT_TRUE(list_contain(&SearchInput.root_moves, SearchBest[0][0].move)) << fen << " " << line;
+        }
+    }
+}
+
+// Only the moves "searchmoves" names are searched, in every iteration and line.
+TEST_F(GoLimitsSearch, SearchmovesRestrictsTheRootMoves) {
+    option_set("MultiPV", "3");
+    const std::string text = run(StartFen, "go depth 3 searchmoves a2a3 h2h3");
+    EXPECT_EQ(SearchInput.root_moves.count, 2);
+    EXPECT_EQ(SearchInput.extra_lines, 1) << "MultiPV is held to the moves named";
+    const std::string best = text_of_best();
+    EXPECT_TRUE(best == "a2a3" || best == "h2h3") << best;
+    EXPECT_FALSE(has(text, "multipv 3")) << text;
+    EXPECT_TRUE(has(text, "info multipv 2 depth 3 ")) << text;
 }
 
 }  // namespace

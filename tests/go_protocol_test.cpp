@@ -560,14 +560,6 @@ TEST_F(GoProtocol, HugeMateCountDoesNotOverflowIntoAOnePlySearch) {
     }
 }
 
-// searchmoves is skipped with its moves: the search still finds the mate among all moves.
-TEST_F(GoProtocol, SearchmovesIsIgnoredAndEveryMoveIsSearched) {
-    const position_t position{"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", {}};
-    report_t report = search(position, "go searchmoves f2f3 g2g3 depth 3");
-    EXPECT_EQ(report.bestmove, "a1a8");
-    EXPECT_EQ(report.last_finished(), 3);
-}
-
 // A keyword that needs a number as the last word of the line is fatal: the message on
 // standard error and exit status 1, and nothing after it is read.
 TEST_F(GoProtocol, MissingArgumentAtTheEndOfTheLineIsFatal) {
@@ -603,13 +595,8 @@ TEST_F(GoProtocol, BareGoIsIgnoredAndGoWithABlankSearchesUntilStop) {
 // Searches without an end of their own ("infinite", "ponder", no limit at all, or only
 // ignored limits) run until "stop", which brings exactly one best move.
 TEST_F(GoProtocol, UnlimitedSearchesEndOnlyOnStopWithOneBestMove) {
-    const char* lines[] = {"go infinite",
-                           "go ponder",
-                           "go ",
-                           "go nodes 1000",
-                           "go searchmoves e2e4",
-                           "go infinite depth 2",
-                           "go infinite movetime 100"};
+    const char* lines[] = {"go infinite",         "go ponder",           "go ",
+                           "go searchmoves e2e4", "go infinite depth 2", "go infinite movetime 100"};
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         send("ucinewgame");

@@ -45,6 +45,11 @@ const std::vector<std::string> DefaultOptionLines = {
     "option name Varn King Safety Margin type spin default 1700 min 500 max 3000",
     "option name Varn Extended History Pruning type check default false",
     "option name Number of Threads type spin default 1 min 1 max 16",
+    "option name Clear Hash type button",
+    "option name Move Overhead type spin default 1000 min 0 max 5000",
+    "option name UCI_AnalyseMode type check default false",
+    "option name UCI_LimitStrength type check default false",
+    "option name UCI_Elo type spin default 1600 min 1350 max 1850",
     "option name UCI_Chess960 type check default false",
 };
 

@@ -2,10 +2,12 @@
 
 #include "interface/go.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "moves/move.h"
+#include "moves/move_legal.h"
 #include "search/search.h"
 #include "search/search_driver.h"
 #include "search/trans.h"
@@ -20,6 +22,12 @@ namespace {
 constexpr int WordMax = 512;                          // longer words are cut (they are numbers or unknown words)
 constexpr int MovesToGoMax = 30;                      // the clock is shared out over at most 30 moves
 constexpr int MateCountMax = (DepthHighest + 1) / 2;  // mate in 32 needs all 63 iterations
+// A node count from here up limits nothing a search could reach (and keeps the sums of
+// the node limit far from overflowing).
+constexpr sint64 NodeCountHuge = sint64(1) << 62;
+// The words that end a "searchmoves" list: every keyword of the line.
+const char* const GoKeywords[] = {"binc",     "btime", "depth",  "infinite",    "mate", "movestogo",
+                                  "movetime", "nodes", "ponder", "searchmoves", "winc", "wtime"};
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -41,6 +49,31 @@ const char* next_word(const char* text, char word[]) {
 double clock_seconds(const char word[]) {
     const int ms = atoi(word);
     return ms < 0 ? 0.0 : ms / 1000.0;
+}
+
+bool is_go_keyword(const char word[]) {
+    for (const char* keyword : GoKeywords) {
+        if (strcmp(word, keyword) == 0) return true;
+    }
+    return false;
+}
+
+// The node limit of a "nodes" argument: at least 1 (zero, negative and text are the
+// smallest search), -1 (none) for a count too large to matter.
+sint64 node_count(const char word[]) {
+    errno = 0;
+    const long long n = strtoll(word, nullptr, 10);
+    if (n <= 0) return 1;
+    if ((errno == ERANGE && n > 0) || n >= NodeCountHuge) return -1;
+    return sint64(n);
+}
+
+// A "searchmoves" word: the legal move it names, added once.
+void searchmove_add(list_t* searchmoves, const char word[], const board_t* board, const list_t* legal) {
+    if (board == nullptr || strlen(word) > 5) return;
+    const int move = move_from_string(word, board);
+    if (move == NoMove || !list_contain(legal, move) || list_contain(searchmoves, move)) return;
+    list_add(searchmoves, move);
 }
 
 // The argument of a keyword; the keyword may not end the line.
@@ -65,9 +98,10 @@ void report_best_move() {
          SearchCurrent[0].cpu_usage * 1000.0);
     trans_stats(Trans);
 
-    // 3. The deepest line 0; ties go to the higher value, then the lower thread.
+    // 3. The deepest line 0; ties go to the higher value, then the lower thread. The
+    //    weakened search has put its choice into the main thread's line 0.
     int chosen = 0;
-    for (int i = 1; i < threads; i++) {
+    for (int i = 1; i < threads && !SearchInput.strength_limited; i++) {
         const search_line_t* best = &SearchBest[chosen][0];
         const search_line_t* line = &SearchBest[i][0];
         if (line->depth > best->depth || (line->depth == best->depth && line->value > best->value)) chosen = i;
@@ -92,14 +126,24 @@ void report_best_move() {
 
 }  // namespace
 
-void go_parse(const char string[], go_request_t* request) {
+void go_parse(const char string[], go_request_t* request, board_t* board) {
     request->wtime = request->btime = request->winc = request->binc = request->movetime = -1.0;
     request->depth = request->mate = request->movestogo = -1;
     request->infinite = request->ponder = false;
+    request->nodes = -1;
+    list_clear(&request->searchmoves);
 
     char word[WordMax];
+    bool in_searchmoves = false;  // the words are moves until the next keyword
+    list_t legal;                 // the board's legal moves, once "searchmoves" comes
+    legal.count = 0;
     const char* text = next_word(string, word);  // "go"
     while (text != nullptr && (text = next_word(text, word)) != nullptr) {
+        if (in_searchmoves && !is_go_keyword(word)) {
+            searchmove_add(&request->searchmoves, word, board, &legal);
+            continue;
+        }
+        in_searchmoves = false;
         if (strcmp(word, "binc") == 0) {
             text = argument(text, word);
             request->binc = atoi(word) / 1000.0;
@@ -122,9 +166,12 @@ void go_parse(const char string[], go_request_t* request) {
             request->movetime = clock_seconds(word);
         } else if (strcmp(word, "nodes") == 0) {
             text = argument(text, word);
-            (void)my_atoll(word);  // node limits are not supported
+            request->nodes = node_count(word);
         } else if (strcmp(word, "ponder") == 0) {
             request->ponder = true;
+        } else if (strcmp(word, "searchmoves") == 0) {
+            in_searchmoves = true;
+            if (board != nullptr && legal.count == 0) gen_legal_moves(&legal, board);
         } else if (strcmp(word, "winc") == 0) {
             text = argument(text, word);
             request->winc = atoi(word) / 1000.0;
@@ -132,7 +179,7 @@ void go_parse(const char string[], go_request_t* request) {
             text = argument(text, word);
             request->wtime = clock_seconds(word);
         }
-        // "searchmoves" and every other word: skipped (its moves are unknown words too).
+        // Every other word: skipped.
     }
 }
 
@@ -165,10 +212,12 @@ void go_limits(const go_request_t* request, int side_to_move) {
         SearchInput.soft_time = 5.0 * movetime;
         SearchInput.hard_time = movetime;
     } else if (time >= 0.0) {
-        // A second and 5% of the clock are kept back; the rest is shared out over the
-        // moves to go, and half of it may go into one move that needs it.
+        // "Move Overhead" (a second by default) and 5% of the clock are kept back; the
+        // rest is shared out over the moves to go, and half of it may go into one move
+        // that needs it.
         SearchInput.time_cap_on = true;
-        double time_max = 0.95 * time - 1.0;
+        const double overhead = option_get_int_in_range("Move Overhead") / 1000.0;
+        double time_max = 0.95 * time - overhead;
         if (time_max < 0.0) time_max = 0.0;
         const double alloc = time_max + (mtg - 1) * inc;
         double per_move = alloc / mtg;
@@ -179,6 +228,12 @@ void go_limits(const go_request_t* request, int side_to_move) {
         SearchInput.hard_time = hard < time_max ? hard : time_max;
     }
 
+    if (request->nodes > 0) {
+        SearchInput.node_cap_on = true;
+        SearchInput.node_cap = request->nodes;
+    }
+    list_copy(&SearchInput.searchmoves, &request->searchmoves);
+
     if (request->ponder || request->infinite) SearchInput.until_stop = true;
 }
 
@@ -186,7 +241,7 @@ void parse_go(const char string[]) {
     if (go_busy()) return;
 
     go_request_t request;
-    go_parse(string, &request);
+    go_parse(string, &request, &SearchInput.position);
     search_clear();
     go_limits(&request, SearchInput.position.side_to_move);
 

@@ -6,11 +6,20 @@
 // of them arrives, also when the search ends by itself (the best move is then pending).
 #pragma once
 
+#include "board/board.h"
+#include "moves/list.h"
+#include "system/util.h"
+
 // The values of a "go" line; times in seconds, -1 when not given.
 struct go_request_t {
     double wtime, btime, winc, binc, movetime;
     int depth, mate, movestogo;
     bool infinite, ponder;
+    // "nodes": -1 when not given or too large to matter, else at least 1 (zero, negative
+    // and text ask for the smallest search).
+    sint64 nodes;
+    // "searchmoves": the legal root moves named, each once (count 0: every move).
+    list_t searchmoves;
 };
 
 // The three protocol flags around a search.
@@ -27,8 +36,10 @@ extern go_state_t GoState;
 inline bool go_busy() { return GoState.search_running || GoState.bestmove_pending; }
 
 // Reads the words of a "go" line. A keyword that needs a number at the end of the line
-// is fatal ("parse_go(): missing argument"); other odd words are skipped.
-void go_parse(const char string[], go_request_t* request);
+// is fatal ("parse_go(): missing argument"); other odd words are skipped. The words after
+// "searchmoves" up to the next keyword are read as moves of the board (skipped when they
+// are not legal there, or when there is no board).
+void go_parse(const char string[], go_request_t* request, board_t* board = nullptr);
 // Turns the request into the limits of SearchInput (after search_clear), for the side to move.
 void go_limits(const go_request_t* request, int side_to_move);
 

@@ -19,6 +19,7 @@
 #include "interface/position_command.h"
 #include "interface/startup.h"
 #include "search/search.h"
+#include "search/sort.h"
 #include "search/threads.h"
 #include "search/trans.h"
 #include "system/option.h"
@@ -57,10 +58,36 @@ void deferred_init() {
     start_suspend_threads();
 }
 
+// "Clear Hash": the table, the killers and history and the evaluation caches of every
+// thread are emptied, so that the next search starts as in a fresh engine.
+void clear_hash() {
+    if (!engine_initialised) return;  // nothing exists yet
+    trans_clear(Trans);
+    const int threads = threads_count();
+    for (int thread = 0; thread < threads; thread++) {
+        sort_init(thread);
+        pawn_clear(thread);
+        material_clear(thread);
+    }
+}
+
+// A button is set by its name alone: "setoption name Clear Hash" (some GUIs add
+// "value" and something after it, which changes nothing).
+bool is_clear_hash(const char name[]) {
+    char text[16];
+    size_t length = strlen(name);
+    while (length > 0 && (name[length - 1] == ' ' || name[length - 1] == '\t')) length--;
+    if (length >= sizeof(text)) return false;
+    memcpy(text, name, length);
+    text[length] = '\0';
+    return my_string_equal(text, "Clear Hash");
+}
+
 // "setoption name <name> value <value>": the name ends one character before "value ".
 void parse_setoption(char string[]) {
     char* name = strstr(string, "name ");
     char* value = strstr(string, "value ");
+    if (name != nullptr && (value == nullptr || name > value) && is_clear_hash(name + 5)) clear_hash();
     if (name != nullptr && value != nullptr && name < value) {
         name += 5;
         char* name_end = value - 1;
@@ -68,6 +95,7 @@ void parse_setoption(char string[]) {
         *name_end = '\0';
         value += 6;
         option_set(name, value);
+        if (my_string_equal(name, "Clear Hash")) clear_hash();
 
         // The bitbase library is reloaded whenever its path or cache size is set.
         if (my_string_equal(name, "Bitbases Path") || my_string_equal(name, "Bitbases Cache Size")) {
@@ -105,6 +133,9 @@ void parse_setoption(char string[]) {
 void process_command_line() {
     char string[LineSize];
     if (!my_file_read_line(stdin, string, LineSize)) my_exit(EXIT_SUCCESS);  // end of input
+    // A GUI that ends its lines with CR LF: the carriage return is not part of the command.
+    const size_t length = strlen(string);
+    if (length > 0 && string[length - 1] == '\r') string[length - 1] = '\0';
 
     // Tests in this order; the first that matches runs. Prefix tests include the blank,
     // so a bare "go" or "debug" is an unknown line.

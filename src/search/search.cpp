@@ -18,6 +18,8 @@ static_assert(std::is_trivially_destructible<search_line_t>::value, "search_line
 search_request_t SearchInput;
 search_control_t SearchInfo[ThreadMax];
 void (*SearchInputHook)() = nullptr;
+// The nodes every thread has added at its polls (node limits only).
+static std::atomic<sint64> SearchNodeTotal{0};
 search_thread_t SearchCurrent[ThreadMax];
 search_line_t SearchBest[ThreadMax][MultiPVMax];
 root_progress_t SearchRoot[ThreadMax];
@@ -41,6 +43,11 @@ void search_clear() {
     SearchInput.time_cap_on = false;
     SearchInput.soft_time = 0.0;
     SearchInput.hard_time = 0.0;
+    SearchInput.node_cap_on = false;
+    SearchInput.node_cap = 0;
+    SearchInput.searchmoves.count = 0;
+    SearchInput.strength_limited = false;
+    SearchNodeTotal.store(0, std::memory_order_relaxed);
 
     // The main thread's records always exist, whatever "Number of Threads" said.
     const int threads = threads_count();
@@ -73,6 +80,7 @@ void search_clear() {
 
         current->max_height = 0;
         current->nodes = 0;
+        current->nodes_flushed = 0;
         current->elapsed = 0.0;
         current->speed = 0.0;
         current->cpu_usage = 0.0;
@@ -92,13 +100,42 @@ void search_abort(int thread) {
     longjmp(SearchInfo[thread].abort_point, 1);
 }
 
+sint64 search_node_budget(int thread) {
+    ASSERT(thread >= 0 && thread < ThreadMax);
+    search_thread_t* current = &SearchCurrent[thread];
+    const sint64 fresh = current->nodes - current->nodes_flushed;
+    current->nodes_flushed = current->nodes;
+    const sint64 total = SearchNodeTotal.fetch_add(fresh, std::memory_order_relaxed) + fresh;
+    const sint64 left = SearchInput.node_cap - total;
+    // Reached: the thread stops now, or (pondering, or the first iteration of a weakened
+    // search) goes on at the ordinary poll period until it may stop.
+    if (left <= 0) return left;
+
+    // The next poll comes before the thread has used its share of what is left: alone it
+    // may use all of it; with others, half of an even share, since they search on too,
+    // and never more than half an even share of the overshoot allowed (1% of the limit,
+    // at least 1000 nodes), which every thread may add once the limit is reached.
+    const int threads = threads_count();
+    sint64 share = left;
+    if (threads > 1) {
+        const sint64 slack = SearchInput.node_cap / 100 > 1000 ? SearchInput.node_cap / 100 : 1000;
+        share = (left < slack ? left : slack) / (2 * threads);
+    }
+    if (share < 1) share = 1;
+    search_control_t* info = &SearchInfo[thread];
+    if (share < info->poll_countdown) info->poll_countdown = int(share);
+    return left;
+}
+
 void search_check(int thread) {
     ASSERT(thread >= 0 && thread < ThreadMax);
     search_control_t* info = &SearchInfo[thread];
+    const sint64 nodes_left = SearchInput.node_cap_on ? search_node_budget(thread) : 1;
 
-    // 1. A worker only looks at its stop flag.
+    // 1. A worker only looks at its stop flag (and ends its own search once the node
+    //    limit is reached: it must not run on while the main thread waits for the CPU).
     if (thread != 0) {
-        if (search_flag_get(&info->stop_request)) search_abort(thread);
+        if (search_flag_get(&info->stop_request) || nodes_left <= 0) search_abort(thread);
         return;
     }
 
@@ -118,6 +155,7 @@ void search_check(int thread) {
     // 4-5. Limits.
     root_progress_t* root = &SearchRoot[0];
     if (SearchInput.depth_cap_on && root->depth > SearchInput.depth_cap) root->limit_reached = true;
+    if (nodes_left <= 0) root->limit_reached = true;
     if (SearchInput.time_cap_on) {
         if (current->elapsed >= SearchInput.hard_time) root->limit_reached = true;
         if (current->elapsed >= SearchInput.soft_time && !root->value_falling && !root->value_fell &&

@@ -20,7 +20,9 @@
 // CriticalSection. Locals of search_smp changed after setjmp must be volatile.
 //
 // Polling: the node and quiescence searches decrement poll_countdown once per node
-// and, when it reaches 0, set it back to poll_period and call search_check.
+// and, when it reaches 0, set it back to poll_period and call search_check. Under a
+// node limit the poll shortens the countdown to the thread's share of the nodes left, so
+// the search ends within a few nodes of the limit whatever the poll period.
 #pragma once
 
 #include <atomic>
@@ -60,6 +62,12 @@ struct search_request_t {
     bool time_cap_on;
     double soft_time;  // seconds
     double hard_time;  // seconds
+    // Added for what GUIs and test tools send beyond the basic limits:
+    bool node_cap_on;       // a limit on the nodes of all threads together applies
+    sint64 node_cap;        // that limit, at least 1
+    list_t searchmoves;     // the root moves the "go" line named (count 0: every move)
+    int shown_lines;        // best lines printed, 1 .. extra_lines + 1
+    bool strength_limited;  // a weakened search: the driver picks the move among its lines
 };
 
 // A thread's control flags and its abort point.
@@ -82,9 +90,10 @@ struct search_thread_t {
     int iteration;   // current iteration depth
     int line_index;  // line being searched, 0..extra_lines
     sint64 nodes;
-    double elapsed;    // seconds
-    double speed;      // nodes per second once elapsed >= 1 s, else 0
-    double cpu_usage;  // 0..1
+    double elapsed;        // seconds
+    double speed;          // nodes per second once elapsed >= 1 s, else 0
+    double cpu_usage;      // 0..1
+    sint64 nodes_flushed;  // the part of nodes already added to the shared total
 };
 
 // One best line of a thread.
@@ -125,6 +134,10 @@ bool height_is_ok(int height);  // 0..255
 
 // Resets the limits and every thread's flags, lines, progress and counters.
 void search_clear();
+// Node limit (node_cap_on): adds the thread's nodes since its last call to the total of
+// all threads and returns the nodes left under the limit (0 or less: reached). It also
+// brings the thread's next poll forward, so that no thread runs far past the limit.
+sint64 search_node_budget(int thread);
 // Refreshes elapsed, speed and cpu_usage of the thread from its clock.
 void search_update_current(int thread);
 // The poll: status line (main thread, at most once a second), waiting input, limits,

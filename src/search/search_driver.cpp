@@ -12,6 +12,7 @@
 #include "moves/move_legal.h"
 #include "search/search.h"
 #include "search/search_full.h"
+#include "search/search_strength.h"
 #include "search/sort.h"
 #include "search/threads.h"
 #include "search/trans.h"
@@ -25,6 +26,16 @@ constexpr int ObviousMargin = 150;  // depth 1: the best move this much above th
 constexpr int FallingMargin = 50;   // a score this much below the last iteration's is falling
 
 report_line_t ReportLines[MultiPVMax];
+
+// The weakened search chooses among the lines of its deepest complete iteration: the
+// lines of that iteration, and those of the iteration under way, as each line ends.
+search_line_t LinesDone[MultiPVMax];
+int LinesDoneCount;
+search_line_t LinesNow[MultiPVMax];
+int LinesNowCount;
+// The weakened search completes all its lines of depth 1 before its own node budget may
+// end it (a node limit of the "go" line, being the GUI's, ends it at once).
+bool StrengthDepthOneFirst;
 
 // "MultiPV" as the search applies it: 1 .. 10 lines, whatever text the GUI sent.
 int multipv_lines() {
@@ -66,6 +77,38 @@ void report_line_send(int n, const report_line_t* e, int bound) {
     }
 }
 
+// A line of the main thread's iteration is complete: the weakened search keeps it.
+void strength_note_line(int line) {
+    if (line == 0) LinesNowCount = 0;
+    LinesNow[line] = SearchBest[0][line];
+    LinesNowCount = line + 1;
+    if (line == SearchInput.extra_lines) {
+        for (int i = 0; i < LinesNowCount; i++) LinesDone[i] = LinesNow[i];
+        LinesDoneCount = LinesNowCount;
+    }
+}
+
+// The session's seed of the weakened choice: "Varn Strength Seed", or when that is 0 a
+// seed drawn from the clock once, so that games differ from one run to the next.
+uint64 strength_session_seed() {
+    static uint64 clock_seed = 0;
+    const sint64 option_seed = my_atoll(option_get("Varn Strength Seed"));
+    if (option_seed != 0) return uint64(option_seed);
+    if (clock_seed == 0) clock_seed = uint64(now_real() * 1000000.0) | 1;
+    return clock_seed;
+}
+
+// The weakened search is over: its move, chosen among the lines of the deepest complete
+// iteration (of depth 1 when even that was cut short), becomes the main thread's line 0.
+void strength_play(const strength_t* strength) {
+    const search_line_t* lines = LinesDoneCount > 0 ? LinesDone : LinesNow;
+    const int count = LinesDoneCount > 0 ? LinesDoneCount : LinesNowCount;
+    if (count <= 0) return;
+    const uint64 seed = strength_seed(strength_session_seed(), SearchInput.position.position_key);
+    const int chosen = strength_choose(lines, count, strength, seed);
+    SearchBest[0][0] = lines[chosen];
+}
+
 // The main thread's iterative deepening, line by line, with the stop rules at the end of
 // every line. Leaves by returning, or by the poll's non-local exit once abort_armed is set.
 void search_main() {
@@ -73,6 +116,10 @@ void search_main() {
     search_control_t* info = &SearchInfo[0];
     root_progress_t* root = &SearchRoot[0];
     const double soft_time = SearchInput.soft_time;
+
+    // A node limit ends the search when it is reached, even within the first iteration:
+    // the line holds the best root move searched so far (search() supplies one if none).
+    if (SearchInput.node_cap_on && !StrengthDepthOneFirst) info->abort_armed = true;
 
     for (int depth = 1; depth <= DepthHighest; depth++) {
         for (int line = 0; line <= SearchInput.extra_lines; line++) {
@@ -86,6 +133,7 @@ void search_main() {
             // 3.
             board_copy(&current->work_board, &SearchInput.position);
             search_full_root(&root->moves, &current->work_board, depth, depth <= 1, 0);
+            if (SearchInput.strength_limited) strength_note_line(line);
 
             // 4.
             search_update_current(0);
@@ -95,8 +143,10 @@ void search_main() {
                      current->speed * NumberThreads);
             }
 
-            // 5. From now on a poll may end the search.
-            info->abort_armed = true;
+            // 5. From now on a poll may end the search (the weakened search first completes
+            //    all its lines of depth 1, the least it chooses among).
+            const bool depth_one_unfinished = StrengthDepthOneFirst && depth == 1 && line < SearchInput.extra_lines;
+            if (!depth_one_unfinished) info->abort_armed = true;
 
             // 6. One move far better than the rest at depth 1.
             const list_t* moves = &root->moves;
@@ -123,10 +173,11 @@ void search_main() {
                     root->limit_reached = true;
                 }
             }
+            if (SearchInput.node_cap_on && search_node_budget(0) <= 0) root->limit_reached = true;
 
             // 10.
             if (search_flag_get(&info->stop_request)) return;
-            if (root->limit_reached && !SearchInput.until_stop) return;
+            if (root->limit_reached && !SearchInput.until_stop && !depth_one_unfinished) return;
         }
     }
 }
@@ -143,6 +194,19 @@ void search_worker(int thread) {
     }
 }
 
+// Keeps the moves of the list that the other list holds, in their order.
+void root_moves_restrict(list_t* list, const list_t* wanted) {
+    int kept = 0;
+    for (int i = 0; i < list->count; i++) {
+        if (list_contain(wanted, list->moves[i])) {
+            list->moves[kept] = list->moves[i];
+            list->values[kept] = list->values[i];
+            kept++;
+        }
+    }
+    list->count = kept;
+}
+
 }  // namespace
 
 const report_line_t* search_report_lines() { return ReportLines; }
@@ -151,13 +215,16 @@ void search() {
     // 1-2.
     memset(ReportLines, 0, sizeof(ReportLines));
     SearchInput.extra_lines = multipv_lines() - 1;
+    SearchInput.shown_lines = SearchInput.extra_lines + 1;
     for (int thread = 0; thread < ThreadMax; thread++) SearchCurrent[thread].line_index = 0;
 
     // The settings every thread reads, established before any thread searches.
     search_full_settings();
 
-    // 3. The book answers at once (not while pondering or analysing).
-    if (option_get_bool("OwnBook") && !SearchInput.until_stop) {
+    // 3. The book answers at once (not while pondering or analysing, nor when the GUI
+    //    named the moves to search).
+    if (option_get_bool("OwnBook") && !SearchInput.until_stop && !option_get_bool("UCI_AnalyseMode") &&
+        SearchInput.searchmoves.count == 0) {
         const int move = book_move(&SearchInput.position);
         if (move != NoMove) {
             search_line_t* line = &SearchBest[0][0];
@@ -174,13 +241,37 @@ void search() {
         }
     }
 
-    // 4. The root moves; one legal move needs only a short look.
+    // A weaker Varn: a node budget and more lines, to choose among them at the end.
+    strength_t strength = {0, 1, 0, 0};
+    SearchInput.strength_limited = option_get_bool("UCI_LimitStrength");
+    StrengthDepthOneFirst = SearchInput.strength_limited && !SearchInput.node_cap_on;
+    if (SearchInput.strength_limited) {
+        strength = strength_of_elo(option_get_int_in_range("UCI_Elo"));
+        if (SearchInput.extra_lines < strength.lines - 1) SearchInput.extra_lines = strength.lines - 1;
+        if (!SearchInput.node_cap_on || strength.nodes < SearchInput.node_cap) {
+            SearchInput.node_cap_on = true;
+            SearchInput.node_cap = strength.nodes;
+        }
+        LinesDoneCount = 0;
+        LinesNowCount = 0;
+    }
+
+    // 4. The root moves (those the GUI named, when it named any); one legal move needs
+    //    only a short look.
     gen_legal_moves(&SearchInput.root_moves, &SearchInput.position);
+    const int legal = SearchInput.root_moves.count;
+    if (SearchInput.searchmoves.count > 0) root_moves_restrict(&SearchInput.root_moves, &SearchInput.searchmoves);
     const int count = SearchInput.root_moves.count;
     if (count < SearchInput.extra_lines + 1) SearchInput.extra_lines = count - 1;
-    if (count <= 1) {
+    if (SearchInput.shown_lines > SearchInput.extra_lines + 1) SearchInput.shown_lines = SearchInput.extra_lines + 1;
+    if (legal <= 1) {
         SearchInput.depth_cap_on = true;
         SearchInput.depth_cap = 4;
+    }
+
+    // Under a node limit every thread's first poll comes within its share of the limit.
+    if (SearchInput.node_cap_on) {
+        for (int thread = 0; thread < threads_count(); thread++) search_node_budget(thread);
     }
 
     // 5-6.
@@ -195,6 +286,20 @@ void search() {
     for (int thread = 1; thread <= workers; thread++) search_flag_set(&SearchInfo[thread].stop_request, true);
     for (int thread = 1; thread <= workers; thread++) {
         while (!search_flag_get(&SearchInfo[thread].search_done)) threads_pause();
+    }
+
+    if (SearchInput.strength_limited) strength_play(&strength);
+
+    // A node limit reached before any root move was searched: the first move of the
+    // ordered root list is the answer.
+    search_line_t* line = &SearchBest[0][0];
+    if (line->move == NoMove && SearchRoot[0].moves.count > 0) {
+        line->move = SearchRoot[0].moves.moves[0];
+        line->value = 0;
+        line->bound = BoundExact;
+        line->depth = 0;
+        line->pv[0] = uint16(line->move);
+        line->pv[1] = NoMove;
     }
 }
 
@@ -253,10 +358,11 @@ void search_update_best(int thread) {
         // 3. Lines are kept ranked by value.
         report_line_t entry;
         report_line_fill(&entry, line, thread);
+        int slot = 0;
         if (line_index == 0) {
             ReportLines[0] = entry;
         } else {
-            int slot = line_index;
+            slot = line_index;
             for (int i = 0; i < line_index; i++) {
                 if (ReportLines[i].value < entry.value) {
                     slot = i;
@@ -267,9 +373,9 @@ void search_update_best(int thread) {
             ReportLines[slot] = entry;
         }
 
-        // 4.
-        if (line->depth >= 2 || (line->depth == 1 && line_index == extra_lines)) {
-            for (int n = 1; n <= extra_lines + 1; n++) report_line_send(n, &ReportLines[n - 1], line->bound);
+        // 4. (Lines searched beyond those shown are printed only when they rank among them.)
+        if ((line->depth >= 2 && slot < SearchInput.shown_lines) || (line->depth == 1 && line_index == extra_lines)) {
+            for (int n = 1; n <= SearchInput.shown_lines; n++) report_line_send(n, &ReportLines[n - 1], line->bound);
         }
     }
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "system/util.h"
 
@@ -56,6 +57,13 @@ uci_option_t OptionTable[] = {
     {"Varn Extended History Pruning", true, "false", "check", "", nullptr},
     {"Varn History Threshold", false, "40", "spin", "min 0 max 100", nullptr},
     {"Number of Threads", true, "1", "spin", "min 1 max 16", nullptr},
+    // What GUIs and test tools send beyond the options above.
+    {"Clear Hash", true, "", "button", "", nullptr},
+    {"Move Overhead", true, "1000", "spin", "min 0 max 5000", nullptr},
+    {"UCI_AnalyseMode", true, "false", "check", "", nullptr},
+    {"UCI_LimitStrength", true, "false", "check", "", nullptr},
+    {"UCI_Elo", true, "1600", "spin", "min 1350 max 1850", nullptr},
+    {"Varn Strength Seed", false, "0", "spin", "min 0 max 2147483647", nullptr},
     // Fischer random chess: positions are read and played by Chess960 castling rules,
     // castling is written as the king taking its own rook, and the book is not used.
     {"UCI_Chess960", true, "false", "check", "", nullptr},
@@ -82,7 +90,9 @@ void option_init() {
 void option_list() {
     for (const uci_option_t* opt = OptionTable; opt->name != nullptr; opt++) {
         if (!opt->listed) continue;
-        if (!my_string_empty(opt->extra)) {
+        if (strcmp(opt->type_name, "button") == 0) {
+            send("option name %s type button", opt->name);  // a button has no value
+        } else if (!my_string_empty(opt->extra)) {
             send("option name %s type %s default %s %s", opt->name, opt->type_name, opt->value, opt->extra);
         } else {
             send("option name %s type %s default %s", opt->name, opt->type_name, opt->value);
