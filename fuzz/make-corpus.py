@@ -169,6 +169,18 @@ go movetime 50
 setoption name Number of Threads value 1
 go depth 3
 """,
+    # The late-move scheme on, with its threshold, on one and on two threads.
+    "late-moves": """setoption name Varn Extended History Pruning value true
+setoption name Varn History Threshold value 60
+isready
+position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1
+go depth 5
+setoption name Number of Threads value 2
+position startpos moves e2e4 c7c5 g1f3
+go movetime 50
+setoption name Varn History Threshold value 0
+go depth 4
+""",
     # The project's test book, and a position out of the book.
     "book": """setoption name OwnBook value true
 setoption name BookFile value tests/data/book/book.bin

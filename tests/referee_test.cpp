@@ -22,6 +22,7 @@
 #include "openings.h"
 #include "rules.h"
 #include "san.h"
+#include "sprt.h"
 #include "stats.h"
 #include "support/engine_process.h"
 
@@ -447,6 +448,12 @@ TEST(RefereeArguments, BadInputIsRefusedWithStatus2) {
          ":1: bad FEN"},
         {"f2f3 e7e5 g2g4 d8h4\n", {"--engine1", engine, "--engine2", engine}, ":1: the game is already over"},
         {"# nothing\n\n", {"--engine1", engine, "--engine2", engine}, ": no openings"},
+        {"startpos\n", {"--engine1", engine, "--engine2", engine, "--sprt", "5"}, "missing value after --sprt"},
+        {"startpos\n", {"--engine1", engine, "--engine2", engine, "--sprt", "20", "0"}, "bad value for --sprt"},
+        {"startpos\n", {"--engine1", engine, "--engine2", engine, "--sprt", "0", "x"}, "bad value for --sprt"},
+        {"startpos\n",
+         {"--engine1", engine, "--engine2", engine, "--sprt", "0", "20", "0.5", "0.05"},
+         "bad value for --sprt"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--openings", write_file(dir, "openings.txt", c.openings)};
@@ -587,6 +594,116 @@ TEST(RefereeStats, EloAndMargin) {
     EXPECT_EQ(elo_text(elo_estimate(4, 0, 0)), "+inf +/- inf");
     EXPECT_EQ(elo_text(elo_estimate(0, 0, 2)), "-inf +/- inf");
     EXPECT_EQ(elo_text(elo_estimate(0, 0, 0)), "n/a");
+}
+
+// The sequential test's arithmetic, worked out by hand from
+//     LLR = N (s1 - s0) (2 m - s0 - s1) / (2 v),  s(e) = 1 / (1 + 10^(-e/400)).
+// For the 60 pairs [3 10 25 15 7]: m = 33.25 / 60 = 0.554167, v = 0.0647743, and with
+// elo0 0, elo1 20: s0 = 0.5, s1 = 0.528751, so LLR = 60 * 0.028751 * 0.079583 / 0.129549.
+TEST(RefereeSprt, LikelihoodRatioAndBounds) {
+    EXPECT_NEAR(sprt_score_of_elo(0.0), 0.5, 1e-12);
+    EXPECT_NEAR(sprt_score_of_elo(20.0), 0.5287506, 1e-7);
+    EXPECT_NEAR(sprt_score_of_elo(-100.0), 0.3599350, 1e-7);
+
+    struct {
+        int pairs[5];
+        double elo0, elo1, llr;
+    } pair_cases[] = {
+        {{3, 10, 25, 15, 7}, 0.0, 20.0, 1.0597024},  {{3, 10, 25, 15, 7}, -5.0, 5.0, 0.7220152},
+        {{7, 15, 25, 10, 3}, 0.0, 20.0, -1.8253716},  // the mirror: 0.445833 per game
+        {{0, 0, 1, 0, 1}, 0.0, 100.0, 0.8066287},     // one even pair and one won pair
+        {{0, 0, 5, 0, 0}, 0.0, 20.0, 0.0},            // no variance: no evidence either way
+        {{0, 0, 0, 0, 0}, 0.0, 20.0, 0.0},
+    };
+    for (const auto& c : pair_cases) {
+        EXPECT_NEAR(sprt_llr_pairs(c.pairs, c.elo0, c.elo1), c.llr, 1e-6)
+            << c.pairs[0] << " " << c.pairs[1] << " " << c.pairs[2] << " " << c.pairs[3] << " " << c.pairs[4];
+    }
+    // 90 games, 30 wins, 40 draws, 20 losses: m = 0.555556, v = 0.135802.
+    EXPECT_NEAR(sprt_llr_games(30, 40, 20, 0.0, 20.0), 0.7846400, 1e-6);
+    EXPECT_NEAR(sprt_llr_games(20, 40, 30, 0.0, 20.0), -1.3324470, 1e-6);
+
+    double lower, upper;
+    sprt_bounds(0.05, 0.05, &lower, &upper);
+    EXPECT_NEAR(lower, -2.9444390, 1e-6);
+    EXPECT_NEAR(upper, 2.9444390, 1e-6);
+    sprt_bounds(0.1, 0.2, &lower, &upper);
+    EXPECT_NEAR(lower, -1.5040774, 1e-6);
+    EXPECT_NEAR(upper, 2.0794415, 1e-6);
+    EXPECT_EQ(sprt_decide(2.0795, lower, upper), SprtAcceptH1);
+    EXPECT_EQ(sprt_decide(2.07, lower, upper), SprtContinue);
+    EXPECT_EQ(sprt_decide(-1.5041, lower, upper), SprtAcceptH0);
+    EXPECT_EQ(sprt_decide(-1.50, lower, upper), SprtContinue);
+}
+
+// A match under --sprt stops at the first pair whose ratio crosses a bound. The openings
+// alternate a position where Black mates at once (each engine mates as Black: the pair
+// is even) with one where White mates at once, which only the "strong" fake knows (the
+// other plays 0000 and loses both games). With elo0 0 and elo1 100 the ratio after each
+// pair is, by the formula above:
+//   strong engine 1: 0, 0.807, 0.731, 1.613, 1.517, 2.420, 2.310, 3.227 -> H1 after 16 games
+//   weak engine 1:   0, -1.434, -1.790, -2.869, -3.152                  -> H0 after 10 games
+// and with alpha = beta = 0.2 (bounds +-1.386) after 8 and 4 games.
+TEST(RefereeSprt, MatchStopsWhenABoundIsCrossed) {
+    const std::string strong = fake("play", "f2f3 e7e5 g2g4 d8h4 - - h5f7");
+    const std::string weak = fake("play", "f2f3 e7e5 g2g4 d8h4");
+    const std::string openings = "f2f3 e7e5 g2g4\ne2e4 e7e5 f1c4 b8c6 d1h5 g8f6";
+    struct {
+        std::string engine1, engine2;
+        std::vector<std::string> sprt;
+        int games;
+        std::string last_line;
+    } cases[] = {
+        {strong,
+         weak,
+         {"0", "100"},
+         16,
+         "sprt: 16 games, 8 pairs [0 0 4 0 4]: LLR 3.23 (-2.94, 2.94) elo0 0 elo1 100: H1 accepted"},
+        {weak,
+         strong,
+         {"0", "100"},
+         10,
+         "sprt: 10 games, 5 pairs [2 0 3 0 0]: LLR -3.15 (-2.94, 2.94) elo0 0 elo1 100: H0 accepted"},
+        {strong,
+         weak,
+         {"0", "100", "0.2", "0.2"},
+         8,
+         "sprt: 8 games, 4 pairs [0 0 2 0 2]: LLR 1.61 (-1.39, 1.39) elo0 0 elo1 100: H1 accepted"},
+        {weak,
+         strong,
+         {"0", "100", "0.2", "0.2"},
+         4,
+         "sprt: 4 games, 2 pairs [1 0 1 0 0]: LLR -1.43 (-1.39, 1.39) elo0 0 elo1 100: H0 accepted"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> extra = {"--games", "40", "--tc", "5+0", "--sprt"};
+        extra.insert(extra.end(), c.sprt.begin(), c.sprt.end());
+        process_result_t result = match(c.engine1, c.engine2, openings, extra);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(lines_starting(result.out, "game ").size(), size_t(c.games)) << result.out;
+        EXPECT_EQ(lines_starting(result.out, "summary: "),
+                  std::vector<std::string>{"summary: " + std::to_string(c.games) + " games, one vs two"});
+        std::vector<std::string> sprt = lines_starting(result.out, "sprt: ");
+        ASSERT_FALSE(sprt.empty()) << result.out;
+        EXPECT_EQ(sprt.back(), c.last_line) << result.out;
+        EXPECT_EQ(lines_starting(result.out, "sprt decided after "),
+                  std::vector<std::string>{"sprt decided after " + std::to_string(c.games) + " games"});
+        // A progress line after every tenth game and the decision: games 10 (when the
+        // match gets that far), the decision, and the summary's copy of it.
+        const size_t expected = c.games > 10 ? 3 : 2;
+        EXPECT_EQ(sprt.size(), expected) << result.out;
+    }
+
+    // Without a decision the match plays its --games and says it goes on.
+    process_result_t result = match(fake("play", "f2f3 e7e5 g2g4 d8h4"), fake("play", "f2f3 e7e5 g2g4 d8h4"),
+                                    "f2f3 e7e5 g2g4", {"--games", "20", "--tc", "5+0", "--sprt", "0", "20"});
+    EXPECT_EQ(lines_starting(result.out, "game ").size(), 20u) << result.out;
+    EXPECT_EQ(lines_starting(result.out, "sprt: "),
+              (std::vector<std::string>{
+                  "sprt: 10 games, 5 pairs [0 0 5 0 0]: LLR 0.00 (-2.94, 2.94) elo0 0 elo1 20: continue",
+                  "sprt: 20 games, 10 pairs [0 0 10 0 0]: LLR 0.00 (-2.94, 2.94) elo0 0 elo1 20: continue",
+                  "sprt: 20 games, 10 pairs [0 0 10 0 0]: LLR 0.00 (-2.94, 2.94) elo0 0 elo1 20: continue"}));
+    EXPECT_TRUE(lines_starting(result.out, "sprt decided").empty());
 }
 
 // Time controls and the go line.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "board/board.h"
@@ -267,12 +268,16 @@ void expect_threads_running(engine_process_t* engine, int threads) {
     ADD_FAILURE() << "the engine runs " << count << " threads, expected " << threads;
 }
 
-// Starts the engine with the book off and the thread count given, initialised by "isready".
-void start_engine(engine_process_t* engine, const std::string& threads) {
+// Starts the engine with the book off and the thread count given, initialised by "isready";
+// with late_moves, the late-move scheme of "Varn Extended History Pruning" on.
+void start_engine(engine_process_t* engine, const std::string& threads, bool late_moves = false) {
     ASSERT_TRUE(engine_start(engine));
     ASSERT_TRUE(process_send(engine, "uci"));
     ASSERT_TRUE(process_read_until(engine, "uciok", nullptr, AnswerTimeout));
     ASSERT_TRUE(process_send(engine, "setoption name OwnBook value false"));
+    if (late_moves) {
+        ASSERT_TRUE(process_send(engine, "setoption name Varn Extended History Pruning value true"));
+    }
     ASSERT_TRUE(process_send(engine, "setoption name Number of Threads value " + threads));
     ASSERT_TRUE(process_send(engine, "isready"));
     ASSERT_TRUE(process_read_until(engine, "readyok", nullptr, AnswerTimeout));
@@ -293,15 +298,15 @@ protected:
     void TearDown() override { process_stop(&engine); }
 };
 
-// The thread counts every search is tried with.
-class ThreadsProtocolCount : public ThreadsProtocol, public testing::WithParamInterface<int> {};
+// The thread counts every search is tried with, and whether the late-move scheme is on.
+class ThreadsProtocolCount : public ThreadsProtocol, public testing::WithParamInterface<std::tuple<int, bool>> {};
 
 }  // namespace
 
 // A depth-limited and a timed search on each thread count answer legally with sound reports.
 TEST_P(ThreadsProtocolCount, ShortSearchesAnswerLegallyWithSoundReports) {
-    const int threads = GetParam();
-    ASSERT_NO_FATAL_FAILURE(start_engine(&engine, std::to_string(threads)));
+    const int threads = std::get<0>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(start_engine(&engine, std::to_string(threads), std::get<1>(GetParam())));
     expect_threads_running(&engine, threads);
 
     const search_answer_t from_start = run_search(&engine, StartPosition, "go depth " + std::to_string(DeepDepth));
@@ -322,7 +327,11 @@ TEST_P(ThreadsProtocolCount, ShortSearchesAnswerLegallyWithSoundReports) {
     expect_clean_quit(&engine);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, ThreadsProtocolCount, testing::Values(1, 2, 4, 8, 16));
+INSTANTIATE_TEST_SUITE_P(Threads, ThreadsProtocolCount,
+                         testing::Values(std::make_tuple(1, false), std::make_tuple(2, false),
+                                         std::make_tuple(4, false), std::make_tuple(8, false),
+                                         std::make_tuple(16, false), std::make_tuple(4, true),
+                                         std::make_tuple(16, true)));
 
 // Four threads, then two, then four again: each change ends the workers and starts the
 // new number, and the search after it answers legally.

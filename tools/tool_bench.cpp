@@ -2,7 +2,10 @@
 // middlegames, endgames, tactics) searched by one thread to a fixed depth, each with a
 // cleared 16 MiB table and the book off, through the engine's own "go" path.
 //
-//   varn-tool bench [DEPTH]
+//   varn-tool bench [DEPTH] [--option "Name=value"]...
+//
+// Each --option sets an engine option (as "setoption name Name value value" would) after
+// the bench's own settings, so that a search behind an option has a signature too.
 //
 // Prints each position's best move and node count, then "Nodes searched: N" and the
 // speed. The node count depends only on the search and the evaluation, so it changes
@@ -87,6 +90,15 @@ bool parse_depth(const char text[], int* depth) {
     return true;
 }
 
+// "Name=value" (the name may hold spaces) set as an option; false for a malformed text
+// or an unknown name.
+bool set_option_text(const char text[]) {
+    const char* equals = strchr(text, '=');
+    if (equals == nullptr || equals == text) return false;
+    const std::string name(text, size_t(equals - text));
+    return option_set(name.c_str(), equals + 1);
+}
+
 // Splits a bench entry into words for tool_position_read.
 std::vector<std::string> split_words(const char text[]) {
     std::vector<std::string> words;
@@ -120,11 +132,29 @@ void bench_engine_init() {
 }  // namespace
 
 int tool_bench(int argc, char* argv[]) {
+    static const char Usage[] = "usage: varn-tool bench [DEPTH] [--option \"Name=value\"]...";
     int depth = BenchDepthDefault;
-    if (argc > 1) return tool_usage_error("usage: varn-tool bench [DEPTH]");
-    if (argc == 1 && !parse_depth(argv[0], &depth)) return tool_usage_error("DEPTH must be 1 to 63");
+    bool depth_given = false;
+    std::vector<const char*> options;
+    for (int i = 0; i < argc; i++) {
+        if (strcmp(argv[i], "--option") == 0) {
+            if (i + 1 >= argc) return tool_usage_error(Usage);
+            options.push_back(argv[++i]);
+        } else if (!depth_given) {
+            if (!parse_depth(argv[i], &depth)) return tool_usage_error("DEPTH must be 1 to 63");
+            depth_given = true;
+        } else {
+            return tool_usage_error(Usage);
+        }
+    }
 
     bench_engine_init();
+    for (const char* text : options) {
+        if (!set_option_text(text)) {
+            fprintf(stderr, "varn-tool: bench: unknown option or not Name=value: \"%s\"\n", text);
+            return 2;
+        }
+    }
 
     // The search writes its protocol lines to standard output and polls standard input;
     // during the bench both go elsewhere: output to /dev/null, input to a pipe that never

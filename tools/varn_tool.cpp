@@ -16,7 +16,7 @@ static const tool_command_t Commands[] = {
     {"eval", tool_eval,
      "eval [--option \"Name=value\"]... [--lazy ALPHA BETA] FEN [MOVE...]  static evaluation by term"},
     {"bench", tool_bench,
-     "bench [DEPTH]                         the search's node-count signature over fixed positions"},
+     "bench [DEPTH] [--option \"N=V\"]...     the search's node-count signature over fixed positions"},
     {"book", tool_book, "book FILE FEN [MOVE...]               the book's entries for the position: move weight"},
     {nullptr, nullptr, nullptr},
 };

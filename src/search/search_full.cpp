@@ -21,6 +21,8 @@
 #include "search/trans.h"
 #include "system/option.h"
 
+#include <cmath>
+
 search_settings_t SearchSettings;
 int QsCheckLimit[16];
 
@@ -29,6 +31,27 @@ namespace {
 constexpr int RazorMargin = 300;
 constexpr int CheckSeeLimit = -100;                 // checks and captures losing more than this are not extended
 constexpr int MateBoundLimit = ValueEvalLimit + 1;  // 29745: table values beyond it are mate bounds
+
+// Late-move reductions by the node's depth and the number of moves searched before the
+// move: ln(depth) * ln(moves) / divisor, rounded, at PV nodes with a larger divisor and
+// rounded down, so that the principal line keeps most of its depth.
+struct reduction_table_t {
+    sint8 plies[2][ReductionDepthMax][ReductionMovesMax];  // [pv][depth][moves searched]
+};
+
+reduction_table_t reduction_table_make() {
+    reduction_table_t table{};
+    for (int depth = 1; depth < ReductionDepthMax; depth++) {
+        for (int moves = 1; moves < ReductionMovesMax; moves++) {
+            const double product = std::log(double(depth)) * std::log(double(moves));
+            table.plies[0][depth][moves] = sint8(0.5 + product / 2.0);
+            table.plies[1][depth][moves] = sint8(product / 3.0);
+        }
+    }
+    return table;
+}
+
+const reduction_table_t Reductions = reduction_table_make();
 
 int combo_mode(const char name[], const char always[], const char middle[], const char never[], int fallback) {
     const char* value = option_get_string(name);
@@ -100,9 +123,18 @@ void search_full_settings() {
     s->delta_on = option_get_bool("Delta Pruning");
     s->delta_margin = option_get_int_in_range("Delta Margin");
     s->qs_check_plies = option_get_int_in_range("Quiescence Check Plies");
-    // "Varn Extended History Pruning" and "Varn History Threshold" are accepted for
-    // compatibility; no search rule depends on them, so they are not read.
+    s->late_move_scheme = option_get_bool("Varn Extended History Pruning");
+    s->late_history_threshold = (option_get_int_in_range("Varn History Threshold") * 16384 + 50) / 100;
 }
+
+int search_full_reduction(bool pv, int depth, int moves_searched) {
+    if (depth >= ReductionDepthMax) depth = ReductionDepthMax - 1;
+    if (moves_searched >= ReductionMovesMax) moves_searched = ReductionMovesMax - 1;
+    if (depth < 1 || moves_searched < 1) return 0;
+    return Reductions.plies[pv ? 1 : 0][depth][moves_searched];
+}
+
+int search_full_late_move_count(int depth) { return 3 + depth * depth; }
 
 void search_full_init(list_t* list, board_t* board, int thread) {
     QsCheckLimit[thread] = 1 - SearchSettings.qs_check_plies;
@@ -322,8 +354,15 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
             const bool extended = new_depth >= depth;
 
             // 15. Late-move history pruning: quiet moves that rarely cut, late at a shallow node.
-            if (l7 && !in_check && searched >= depth + 1 && !extended && sort->move_score < prune_score &&
-                !search_full_is_passer_push(move, board)) {
+            //     The late-move scheme prunes by move count instead.
+            if (s->late_move_scheme) {
+                if (node_type != NodePV && !in_check && depth <= LateMovePruningDepth &&
+                    searched >= search_full_late_move_count(depth) && !extended && sort->filter == StageQuiet &&
+                    !search_full_is_passer_push(move, board)) {
+                    continue;
+                }
+            } else if (l7 && !in_check && searched >= depth + 1 && !extended && sort->move_score < prune_score &&
+                       !search_full_is_passer_push(move, board)) {
                 continue;
             }
 
@@ -349,8 +388,24 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
             //     first quiet move gets here; the losing captures after the quiet moves may
             //     then be reduced too.
             bool reduced = false;
-            if (s->late_move_reduction && !in_check && searched >= 3 && !extended && depth >= 3 &&
-                !search_full_is_passer_push(move, board)) {
+            int reduction = 0;
+            if (s->late_move_scheme) {
+                if (depth >= 3 && searched >= 3 && !in_check && !extended &&
+                    (sort->filter == StageQuiet || sort->filter == StageBadCapture) &&
+                    !search_full_is_passer_push(move, board) && !move_is_check(move, board)) {
+                    reduction = search_full_reduction(node_type == NodePV, depth, searched);
+                    if (sort->filter == StageQuiet) {
+                        if (sort->move_score < s->late_history_threshold) {
+                            reduction++;
+                        } else if (sort->move_score >= 2 * s->late_history_threshold && reduction > 0) {
+                            reduction--;
+                        }
+                    }
+                    if (reduction > new_depth - 1) reduction = new_depth - 1;
+                    if (reduction < 0) reduction = 0;
+                }
+            } else if (s->late_move_reduction && !in_check && searched >= 3 && !extended && depth >= 3 &&
+                       !search_full_is_passer_push(move, board)) {
                 bool reducible = true;
                 if (tactical_gate) {
                     if (move_is_tactical(move, board)) {
@@ -370,10 +425,18 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
             move_do(board, move, undo);
             if (new_depth > 0) trans_prefetch(Trans, board->position_key);
             int value;
-            if (node_type != NodePV || best_value == ValueUnknown) {
+            bool full_depth = true;  // reduction > 0 && value <= alpha: the reduced result stands
+            if (reduction > 0) {
+                // A reduced move is tried with a null window first; only one that beats
+                // alpha earns the search at full depth (at PV nodes too).
+                value = -search_full_node(board, -alpha - 1, -alpha, new_depth - reduction, height + 1, new_pv,
+                                          node_type == NodePV ? NodeCut : -node_type, child_capture_extended, thread);
+                full_depth = value > alpha;
+            }
+            if (full_depth && (node_type != NodePV || best_value == ValueUnknown)) {
                 value = -search_full_node(board, -beta, -alpha, new_depth, height + 1, new_pv, -node_type,
                                           child_capture_extended, thread);
-            } else {
+            } else if (full_depth) {
                 value = -search_full_node(board, -alpha - 1, -alpha, new_depth, height + 1, new_pv, NodeCut,
                                           child_capture_extended, thread);
                 if (value > alpha) {

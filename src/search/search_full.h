@@ -46,6 +46,8 @@ struct search_settings_t {
     bool delta_on;                 // "Delta Pruning"
     int delta_margin;              // "Delta Margin"
     int qs_check_plies;            // "Quiescence Check Plies"
+    bool late_move_scheme;         // "Varn Extended History Pruning": the late-move scheme below
+    int late_history_threshold;    // "Varn History Threshold" on the 16384 scale of move_score
 };
 
 extern search_settings_t SearchSettings;
@@ -73,6 +75,23 @@ int search_full_new_depth(int depth, int move, board_t* board, bool single_reply
                           bool* extended_capture);
 // The move is a pawn move and the pawn is passed on its destination.
 bool search_full_is_passer_push(int move, const board_t* board);
+
+// The late-move scheme of "Varn Extended History Pruning". A late quiet move (or losing
+// capture) of a node of depth >= 3 is searched first to a depth reduced by
+// search_full_reduction(pv, depth, searched moves before it), one ply more when its
+// history share is below "Varn History Threshold", one ply less when the share is at
+// least twice that, never below one ply of remaining depth; a reduced move that beats
+// alpha is searched again at full depth. Outside PV nodes, not in check, at depth
+// <= LateMovePruningDepth the quiet moves after search_full_late_move_count(depth)
+// searched moves are not searched at all (replacing the history pruning).
+constexpr int ReductionDepthMax = 64;
+constexpr int ReductionMovesMax = 64;
+constexpr int LateMovePruningDepth = 4;
+// Plies of reduction from a table computed at start-up: grows with the logarithms of the
+// depth and of the move's place, less at PV nodes.
+int search_full_reduction(bool pv, int depth, int moves_searched);
+// The number of searched moves after which late-move pruning skips quiet moves.
+int search_full_late_move_count(int depth);
 
 // Mate-distance pruning: no score at this height can beat a mate already possible nearer
 // the root. Narrows the window; true with *value when it closes.

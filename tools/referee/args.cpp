@@ -34,6 +34,9 @@ static const char Usage[] =
     "  --resign MOVES CP             adjudicate a loss when a side's own score stays <= -CP for MOVES moves\n"
     "  --draw PLY MOVES CP           adjudicate a draw from ply PLY once both scores stay within +-CP\n"
     "                                for MOVES moves each\n"
+    "  --sprt ELO0 ELO1 [ALPHA BETA] sequential test of engine 1 being ELO1 rather than ELO0 stronger\n"
+    "                                (logistic Elo, game pairs; ALPHA and BETA default 0.05): the match\n"
+    "                                stops when H0 or H1 is accepted, --games (default 100000) at most\n"
     "  --log                         copy the UCI traffic and the engines' standard error to stderr\n"
     "  --chess960                    Fischer random chess: start positions from the openings file\n"
     "                                (default " VARN_REFEREE_OPENINGS960
@@ -63,17 +66,45 @@ static bool parse_double(const char* text, double* value) {
     return true;
 }
 
+// A whole-text decimal number of either sign.
+static bool parse_signed(const char* text, double low, double high, double* value) {
+    errno = 0;
+    char* end = nullptr;
+    double number = strtod(text, &end);
+    if (errno != 0 || end == text || *end != '\0' || !(number >= low && number <= high)) return false;
+    *value = number;
+    return true;
+}
+
+// --sprt ELO0 ELO1 [ALPHA BETA]: the error rates are there when the next two arguments
+// are numbers. Returns the number of values taken, 0 on a bad value.
+static int parse_sprt(int argc, char* argv[], int i, sprt_config_t* sprt) {
+    if (!parse_signed(argv[i + 1], -1000.0, 1000.0, &sprt->elo0) ||
+        !parse_signed(argv[i + 2], -1000.0, 1000.0, &sprt->elo1) || !(sprt->elo1 > sprt->elo0)) {
+        return 0;
+    }
+    sprt->on = true;
+    double alpha, beta;
+    if (i + 4 < argc && parse_signed(argv[i + 3], 0.0, 1.0, &alpha) && parse_signed(argv[i + 4], 0.0, 1.0, &beta)) {
+        if (!(alpha > 0.0 && alpha < 0.5 && beta > 0.0 && beta < 0.5)) return 0;
+        sprt->alpha = alpha;
+        sprt->beta = beta;
+        return 4;
+    }
+    return 2;
+}
+
 // Number of values the flag takes, -1 for a flag that does not exist.
 static int values_of(const std::string& flag) {
     static const struct {
         const char* flag;
         int values;
     } Flags[] = {
-        {"--engine1", 1},  {"--engine2", 1}, {"--name1", 1},         {"--name2", 1},       {"--option1", 1},
-        {"--option2", 1},  {"--option", 1},  {"--openings", 1},      {"--games", 1},       {"--concurrency", 1},
-        {"--tc", 1},       {"--grace", 1},   {"--start-timeout", 1}, {"--time-margin", 1}, {"--max-plies", 1},
-        {"--pgn", 1},      {"--event", 1},   {"--resign", 2},        {"--draw", 3},        {"--log", 0},
-        {"--chess960", 0},
+        {"--engine1", 1}, {"--engine2", 1}, {"--name1", 1},         {"--name2", 1},       {"--option1", 1},
+        {"--option2", 1}, {"--option", 1},  {"--openings", 1},      {"--games", 1},       {"--concurrency", 1},
+        {"--tc", 1},      {"--grace", 1},   {"--start-timeout", 1}, {"--time-margin", 1}, {"--max-plies", 1},
+        {"--pgn", 1},     {"--event", 1},   {"--resign", 2},        {"--draw", 3},        {"--log", 0},
+        {"--sprt", 2},      {"--chess960", 0},
     };
     for (const auto& entry : Flags) {
         if (flag == entry.flag) return entry.values;
@@ -160,6 +191,10 @@ bool args_parse(int argc, char* argv[], referee_config_t* config, std::string* e
             config->log = true;
         } else if (flag == "--chess960") {
             config->chess960 = true;
+        } else if (flag == "--sprt") {
+            const int taken = parse_sprt(argc, argv, i, &config->sprt);
+            ok = taken != 0;
+            needed = taken;
         }
         if (!ok) {
             *error = "bad value for " + flag;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "clock.h"
+#include "sprt.h"
 #include "uci.h"
 
 struct referee_config_t {
@@ -25,6 +26,7 @@ struct referee_config_t {
     int draw_from_ply = 0;  //   not before this ply
     bool log = false;       // copy the UCI traffic and the engines' stderr to stderr
     bool chess960 = false;  // Chess960: openings by Chess960 rules, UCI_Chess960 set on both engines
+    sprt_config_t sprt;     // --sprt: stop when the sequential test decides
 };
 
 // Parses the arguments; false with a one-line message on any bad or missing argument.

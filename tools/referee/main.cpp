@@ -11,6 +11,9 @@
 #include "process.h"
 #include "rules.h"
 
+// The most games of a sequential test without --games.
+static const int SprtGamesDefault = 100000;
+
 // One line on standard error and the status of a bad argument.
 static int usage_error(const std::string& message) {
     fprintf(stderr, "varn-referee: %s (see varn-referee --help)\n", message.c_str());
@@ -36,7 +39,7 @@ int main(int argc, char* argv[]) {
     rules_set_chess960(config.chess960);
     std::vector<opening_t> openings;
     if (!openings_read(config.openings_path, &openings, &error)) return usage_error(error);
-    if (config.games == 0) config.games = 2 * int(openings.size());
+    if (config.games == 0) config.games = config.sprt.on ? SprtGamesDefault : 2 * int(openings.size());
 
     FILE* pgn = nullptr;
     if (!config.pgn_path.empty()) {

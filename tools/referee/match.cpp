@@ -30,6 +30,32 @@ void match_tally(match_totals_t* totals, const game_record_t& record) {
     }
 }
 
+// Engine 1's half-points of a game: 2 for a win, 1 for a draw, 0 for a loss.
+static int engine1_half_points(const game_record_t& record) {
+    if (record.result == ResultDraw) return 1;
+    const int engine1_side = record.engine_of[0] == 0 ? 0 : 1;
+    return (record.result == ResultWhiteWins) == (engine1_side == 0) ? 2 : 0;
+}
+
+bool match_sprt_add(const sprt_config_t& config, match_totals_t* totals, int index, const game_record_t& record,
+                    std::vector<int>* pair_half_points, std::vector<int>* pair_games) {
+    const size_t pair = size_t(index / 2);
+    if (pair >= pair_half_points->size()) {
+        pair_half_points->resize(pair + 1, 0);
+        pair_games->resize(pair + 1, 0);
+    }
+    (*pair_half_points)[pair] += engine1_half_points(record);
+    (*pair_games)[pair]++;
+    if ((*pair_games)[pair] < 2 || totals->sprt.decision != SprtContinue) return false;
+    totals->sprt.pairs[(*pair_half_points)[pair]]++;
+    double lower, upper;
+    sprt_bounds(config.alpha, config.beta, &lower, &upper);
+    totals->sprt.decision = sprt_decide(sprt_llr_pairs(totals->sprt.pairs, config.elo0, config.elo1), lower, upper);
+    if (totals->sprt.decision == SprtContinue) return false;
+    totals->sprt.decided_at_games = totals->games;
+    return true;
+}
+
 std::string match_game_line(const game_record_t& record) {
     return "game " + std::to_string(record.number) + ": " + record.names[0] + " vs " + record.names[1] + ": " +
            game_result_text(record.result) + " {" + record.reason + "} " + std::to_string(record.moves.size()) +
@@ -46,10 +72,12 @@ struct match_shared_t {
     FILE* pgn;
     std::string date;
     std::atomic<int> next{0};
+    std::atomic<bool> stop{false};                        // the sequential test has decided: start no more games
     std::mutex lock;                                      // guards everything below
     std::vector<std::unique_ptr<game_record_t>> records;  // by game index, null until played
     size_t pgn_written = 0;                               // games written to the PGN so far
     match_totals_t totals;
+    std::vector<int> pair_half_points, pair_games;  // the sequential test's pairs
 };
 
 // Reports a finished game: its line at once, the PGN of every game finished in order so far.
@@ -58,6 +86,15 @@ void report(match_shared_t* shared, int index, const game_record_t& record) {
     shared->records[size_t(index)].reset(new game_record_t(record));
     match_tally(&shared->totals, record);
     fprintf(shared->out, "%s\n", match_game_line(record).c_str());
+    const sprt_config_t& sprt = shared->config->sprt;
+    if (sprt.on) {
+        const bool decided =
+            match_sprt_add(sprt, &shared->totals, index, record, &shared->pair_half_points, &shared->pair_games);
+        if (decided) shared->stop = true;
+        if (decided || shared->totals.games % 10 == 0) {
+            fprintf(shared->out, "%s\n", sprt_line(sprt, shared->totals.sprt, shared->totals.games).c_str());
+        }
+    }
     fflush(shared->out);
     while (shared->pgn_written < shared->records.size() && shared->records[shared->pgn_written]) {
         if (shared->pgn != nullptr) {
@@ -73,7 +110,7 @@ void report(match_shared_t* shared, int index, const game_record_t& record) {
 // A worker plays games until none is left.
 void worker(match_shared_t* shared) {
     int total = shared->config->games;
-    while (true) {
+    while (!shared->stop) {
         int index = shared->next.fetch_add(1);
         if (index >= total) return;
         int opening = 0, white_engine = 0;
@@ -116,5 +153,11 @@ void match_print_summary(const referee_config_t& config, const match_totals_t& t
             fprintf(out, "%s %s %d", fault == FaultIllegal ? "" : ",", FaultNames[fault], totals.faults[engine][fault]);
         }
         fprintf(out, "\n");
+    }
+    if (config.sprt.on) {
+        fprintf(out, "%s\n", sprt_line(config.sprt, totals.sprt, totals.games).c_str());
+        if (totals.sprt.decision != SprtContinue) {
+            fprintf(out, "sprt decided after %d games\n", totals.sprt.decided_at_games);
+        }
     }
 }

@@ -9,12 +9,14 @@
 #include "args.h"
 #include "game.h"
 #include "openings.h"
+#include "sprt.h"
 
 // Results and faults by engine (index 0: engine 1).
 struct match_totals_t {
     int games = 0;
     int wins = 0, draws = 0, losses = 0;  // of engine 1
     int faults[2][5] = {};                // [engine][engine_fault_t]
+    sprt_state_t sprt;                    // with --sprt: the pairs and the decision
 };
 
 // The opening and engine 1's colour of the 0-based game index: openings in file order,
@@ -27,7 +29,15 @@ void match_tally(match_totals_t* totals, const game_record_t& record);
 // "game 3: A vs B: 1-0 {White mates} 57 plies".
 std::string match_game_line(const game_record_t& record);
 
-// Plays every game of the match, writing the game lines to out as games end and
+// With --sprt: adds a finished game to its pair (game index / 2; pair_half_points and
+// pair_games hold engine 1's half-points and games of each pair so far) and, when the
+// pair is complete and nothing is decided yet, counts it and decides. True when the
+// decision fell with this game.
+bool match_sprt_add(const sprt_config_t& config, match_totals_t* totals, int index, const game_record_t& record,
+                    std::vector<int>* pair_half_points, std::vector<int>* pair_games);
+
+// Plays every game of the match (with --sprt: until the test decides, the games already
+// under way still finished and reported), writing the game lines to out as games end and
 // the PGN (in game order) to pgn when it is not null.
 match_totals_t match_run(const referee_config_t& config, const std::vector<opening_t>& openings, FILE* out, FILE* pgn);
 
