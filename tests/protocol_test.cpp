@@ -45,6 +45,7 @@ const std::vector<std::string> DefaultOptionLines = {
     "option name Varn King Safety Margin type spin default 1700 min 500 max 3000",
     "option name Varn Extended History Pruning type check default false",
     "option name Number of Threads type spin default 1 min 1 max 16",
+    "option name Varn Tuned Evaluation type check default false",
 };
 
 // An engine started and past its start-up lines: the banner and the notice that the

@@ -56,6 +56,7 @@ uci_option_t OptionTable[] = {
     {"Varn Extended History Pruning", true, "false", "check", "", nullptr},
     {"Varn History Threshold", false, "40", "spin", "min 0 max 100", nullptr},
     {"Number of Threads", true, "1", "spin", "min 1 max 16", nullptr},
+    {"Varn Tuned Evaluation", true, "false", "check", "", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 

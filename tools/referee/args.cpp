@@ -31,6 +31,8 @@ static const char Usage[] =
     "  --resign MOVES CP             adjudicate a loss when a side's own score stays <= -CP for MOVES moves\n"
     "  --draw PLY MOVES CP           adjudicate a draw from ply PLY once both scores stay within +-CP\n"
     "                                for MOVES moves each\n"
+    "  --depth N                     every move searches to depth N (\"go depth N\"), no clock\n"
+    "  --positions FILE              write each game's positions after the opening as \"FEN | RESULT\"\n"
     "  --log                         copy the UCI traffic and the engines' standard error to stderr\n"
     "  --help                        this text\n";
 
@@ -62,10 +64,11 @@ static int values_of(const std::string& flag) {
         const char* flag;
         int values;
     } Flags[] = {
-        {"--engine1", 1}, {"--engine2", 1}, {"--name1", 1},         {"--name2", 1},       {"--option1", 1},
-        {"--option2", 1}, {"--option", 1},  {"--openings", 1},      {"--games", 1},       {"--concurrency", 1},
-        {"--tc", 1},      {"--grace", 1},   {"--start-timeout", 1}, {"--time-margin", 1}, {"--max-plies", 1},
-        {"--pgn", 1},     {"--event", 1},   {"--resign", 2},        {"--draw", 3},        {"--log", 0},
+        {"--engine1", 1}, {"--engine2", 1},   {"--name1", 1},         {"--name2", 1},       {"--option1", 1},
+        {"--option2", 1}, {"--option", 1},    {"--openings", 1},      {"--games", 1},       {"--concurrency", 1},
+        {"--tc", 1},      {"--grace", 1},     {"--start-timeout", 1}, {"--time-margin", 1}, {"--max-plies", 1},
+        {"--pgn", 1},     {"--event", 1},     {"--resign", 2},        {"--draw", 3},        {"--log", 0},
+        {"--depth", 1},   {"--positions", 1},
     };
     for (const auto& entry : Flags) {
         if (flag == entry.flag) return entry.values;
@@ -146,6 +149,11 @@ bool args_parse(int argc, char* argv[], referee_config_t* config, std::string* e
             ok = parse_int(argv[i + 1], 0, 100000, &config->draw_from_ply) &&
                  parse_int(argv[i + 2], 1, 1000, &config->draw_moves) &&
                  parse_int(argv[i + 3], 0, 100000, &config->draw_cp);
+        } else if (flag == "--depth") {
+            ok = parse_int(value, 1, 100, &config->depth);
+        } else if (flag == "--positions") {
+            config->positions_path = value;
+            ok = value[0] != '\0';
         } else if (flag == "--log") {
             config->log = true;
         }

@@ -18,12 +18,14 @@ struct referee_config_t {
     int max_plies = 500;          // plies from the start position, opening included; then a draw
     std::string pgn_path;         // "" for no PGN
     std::string event = "varn-referee match";
-    int resign_moves = 0;   // 0: off; else a side whose own score stayed <= -resign_cp
-    int resign_cp = 0;      //   for this many of its moves in a row loses
-    int draw_moves = 0;     // 0: off; else a draw once both sides' scores stayed within
-    int draw_cp = 0;        //   +-draw_cp for this many moves each in a row,
-    int draw_from_ply = 0;  //   not before this ply
-    bool log = false;       // copy the UCI traffic and the engines' stderr to stderr
+    int resign_moves = 0;        // 0: off; else a side whose own score stayed <= -resign_cp
+    int resign_cp = 0;           //   for this many of its moves in a row loses
+    int draw_moves = 0;          // 0: off; else a draw once both sides' scores stayed within
+    int draw_cp = 0;             //   +-draw_cp for this many moves each in a row,
+    int draw_from_ply = 0;       //   not before this ply
+    bool log = false;            // copy the UCI traffic and the engines' stderr to stderr
+    int depth = 0;               // > 0: every move is "go depth N", the clocks are not used
+    std::string positions_path;  // "" for none; else every game's positions with its result
 };
 
 // Parses the arguments; false with a one-line message on any bad or missing argument.

@@ -27,9 +27,11 @@ void match_tally(match_totals_t* totals, const game_record_t& record);
 // "game 3: A vs B: 1-0 {White mates} 57 plies".
 std::string match_game_line(const game_record_t& record);
 
-// Plays every game of the match, writing the game lines to out as games end and
-// the PGN (in game order) to pgn when it is not null.
-match_totals_t match_run(const referee_config_t& config, const std::vector<opening_t>& openings, FILE* out, FILE* pgn);
+// Plays every game of the match, writing the game lines to out as games end, the PGN
+// (in game order) to pgn when it is not null and each game's positions (as games end)
+// to positions when that is not null.
+match_totals_t match_run(const referee_config_t& config, const std::vector<opening_t>& openings, FILE* out, FILE* pgn,
+                         FILE* positions = nullptr);
 
 // The summary: games, engine 1's wins, draws, losses and score, its Elo difference with
 // the 95% margin, and the fault counts of each engine.
