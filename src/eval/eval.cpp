@@ -60,9 +60,9 @@ void eval_parameter() {
 
     // The table in use; cached material and pawn entries of the other table are dropped.
     const eval_param_t& table = option_get_bool("Varn Tuned Evaluation") ? EvalParamTuned : EvalParamDefault;
+    EvalParam = table;
     if (&table != EvalParamSelected) {
         EvalParamSelected = &table;
-        EvalParam = table;
         for (int thread = 0; thread < 16; thread++) {
             material_clear(thread);
             pawn_clear(thread);
