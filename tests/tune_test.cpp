@@ -19,6 +19,7 @@
 #include "tune.h"
 #include "tune_data.h"
 #include "tune_fit.h"
+#include "tune_sprt.h"
 
 namespace {
 
@@ -154,6 +155,36 @@ TEST_F(Tune, AFitMovesTheTermTheResultsFollowAndLowersTheError) {
             EXPECT_EQ(tune_param_value(table, i), tune_param_value(tune_table_default(), i)) << tune_param_name(i);
         }
     }
+}
+
+// The sequential test: the LLR of the trinomial formula, and engine 1's results counted
+// from game lines whichever colour it had.
+TEST(TuneSprt, LlrAndResultsFromGameLines) {
+    const struct {
+        int wins, draws, losses;
+        double elo0, elo1, llr;
+    } Cases[] = {
+        {60, 20, 20, 0.0, 10.0, 1.73370},  // 100 (s1 - s0)(1.4 - s0 - s1) / (2 * 0.16)
+        {10, 80, 10, 0.0, 5.0, -0.05177},  // an even score leans to elo0
+        {0, 0, 0, 0.0, 10.0, 0.0},         // no games
+        {0, 10, 0, 0.0, 10.0, 0.0},        // no variance yet
+    };
+    for (const auto& c : Cases) {
+        EXPECT_NEAR(tune_sprt_llr(c.wins, c.draws, c.losses, c.elo0, c.elo1), c.llr, 1e-4) << c.wins;
+    }
+    const std::string lines =
+        "game 1: A vs B: 1-0 {White mates} 57 plies\n"
+        "game 2: B vs A: 1-0 {White mates} 40 plies\n"
+        "game 4: B vs A: 0-1 {Black mates} 40 plies\n"
+        "game 3: A vs B: 1/2-1/2 {stalemate} 80 plies\n"
+        "summary: 4 games, A vs B\n";
+    const tune_sprt_t t = tune_sprt_of_lines(lines, "A", 0.0, 10.0);
+    EXPECT_EQ(t.wins, 2);
+    EXPECT_EQ(t.draws, 1);
+    EXPECT_EQ(t.losses, 1);
+    EXPECT_DOUBLE_EQ(t.score, 0.625);
+    EXPECT_NEAR(t.elo, 88.7, 0.1);
+    EXPECT_NEAR(t.llr, tune_sprt_llr(2, 1, 1, 0.0, 10.0), 1e-12);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "tune.h"
 #include "tune_data.h"
 #include "tune_fit.h"
+#include "tune_sprt.h"
 
 int main(int argc, char* argv[]) {
     static const struct {
@@ -15,6 +16,7 @@ int main(int argc, char* argv[]) {
         {"openings", tune_openings_command},
         {"filter", tune_filter_command},
         {"fit", tune_fit_command},
+        {"sprt", tune_sprt_command},
     };
     if (argc >= 2) {
         for (const auto& command : Commands) {
@@ -24,7 +26,8 @@ int main(int argc, char* argv[]) {
     fprintf(stderr,
             "usage: varn-tune openings COUNT PLIES SEED FILE\n"
             "       varn-tune filter IN OUT\n"
-            "       varn-tune fit %s\n",
+            "       varn-tune fit %s\n"
+            "       varn-tune sprt ELO0 ELO1 FILE NAME1\n",
             tune_fit_usage());
     return 2;
 }
