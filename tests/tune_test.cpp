@@ -104,7 +104,8 @@ TEST_F(Tune, TheFilterKeepsOnlyQuietPositions) {
 }
 
 // Results set by White's pawn count against Black's: the fit of the two pawn values
-// moves them up (more pawns win) or down to 0 (more pawns lose), and lowers the error.
+// moves them up from the hand-set ones (more pawns win) or down (more pawns lose), and
+// lowers the error.
 TEST_F(Tune, AFitMovesTheTermTheResultsFollowAndLowersTheError) {
     std::vector<tune_position_t> positions;
     std::string error;
@@ -124,8 +125,6 @@ TEST_F(Tune, AFitMovesTheTermTheResultsFollowAndLowersTheError) {
             labelled.push_back(q);
         }
         tune_table_t table = tune_table_default();
-        const int start = 40;
-        for (const int index : pawns) *tune_param_slot(&table, index) = start;
         std::vector<float> scores;
         tune_scores(table, labelled, 1, &scores);
         const double before = tune_error(scores, labelled, 1.0);
@@ -142,6 +141,7 @@ TEST_F(Tune, AFitMovesTheTermTheResultsFollowAndLowersTheError) {
         tune_scores(table, labelled, 1, &scores);
         EXPECT_DOUBLE_EQ(tune_error(scores, labelled, 1.0), after);
         for (const int index : pawns) {
+            const int start = tune_param_value(tune_table_default(), index);
             const int value = tune_param_value(table, index);
             if (sign > 0) {
                 EXPECT_GT(value, start) << tune_param_name(index);

@@ -14,10 +14,10 @@
 # run (up to the order in which parallel games finish).
 set -eu
 out=${1:?usage: make-data.sh OUTDIR [SELF SELF2 GLAURUNG STOCKFISH [DEPTH]]}
-self_games=${2:-1300}
-self2_games=${3:-3000}
-glaurung_games=${4:-1400}
-stockfish_games=${5:-1800}
+self_games=${2:-1361}
+self2_games=${3:-833}
+glaurung_games=${4:-1087}
+stockfish_games=${5:-1445}
 depth=${6:-5}
 bin=build/release
 mkdir -p "$out"

@@ -40,7 +40,9 @@ int* tune_param_slot(tune_table_t* table, int index);
 int tune_param_value(const tune_table_t& table, int index);
 // Index of a name, -1 when there is none.
 int tune_param_find(const std::string& name);
-// The range a fitted value is held in (draw scales 0..16, magnitudes never below 0).
+// The range a fitted value is held in: draw scales 0..16, material values 2/3 to 3/2
+// of the hand-set ones, other magnitudes 0 to 3 times the hand-set value plus 20, the
+// numbers the hand-set table leaves at 0 within +-100.
 void tune_param_range(int index, int* low, int* high);
 
 // Makes the table the evaluation's: EvalParam, PstParam, the piece-square table

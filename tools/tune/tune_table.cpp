@@ -85,6 +85,11 @@ void tune_param_range(int index, int* low, int* high) {
     if (name.compare(0, 6, "scale_") == 0) {
         *low = 0;
         *high = 16;
+    } else if (name.compare(0, 9, "material_") == 0) {
+        // Imbalances the games rarely show (a queen for a rook in the middlegame) could
+        // drive a piece's value where the search would give the piece away.
+        *low = hand_set * 2 / 3;
+        *high = hand_set * 3 / 2;
     } else if (hand_set == 0) {
         *low = -100;  // a bonus the hand-set table does not give may turn out a penalty
         *high = 100;
