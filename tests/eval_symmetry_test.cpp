@@ -2,16 +2,22 @@
 // mirrored top to bottom, side to move, castling rights and en-passant square
 // mirrored) evaluate to the same score for the side to move, and every term of the
 // breakdown changes sign. Positions: the perft suite and positions reached from each
-// of them by short deterministic walks over the legal moves.
+// of them by short deterministic walks over the legal moves; the hand-set table, the
+// fitted one and a table with every number moved.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "board/fen.h"
+#include "board/pst.h"
 #include "board/value.h"
 #include "eval/eval.h"
+#include "eval/eval_param.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
 #include "eval/recog.h"
 #include "moves/list.h"
 #include "moves/move_do.h"
@@ -67,13 +73,8 @@ TEST_F(Symmetry, MirrorOfAFen) {
     EXPECT_EQ(fen_mirror("4k3/8/8/8/8/8/8/4K2R b K - 3 20"), "4k2r/8/8/8/8/8/8/4K3 w k - 3 20");
 }
 
-TEST_F(Symmetry, EveryTermChangesSignUnderTheMirror) {
-#ifdef VARN_SANITIZED
-    const std::vector<std::string> fens = test_positions(2, 6);
-#else
-    const std::vector<std::string> fens = test_positions(6, 12);
-#endif
-    ASSERT_GT(fens.size(), 400u);
+// Every position and its mirror: the same score, every term negated, the lazy exit alike.
+void check_symmetry(const std::vector<std::string>& fens) {
     static board_t board, mirror;
     int checked = 0;
     for (const std::string& fen : fens) {
@@ -107,6 +108,56 @@ TEST_F(Symmetry, EveryTermChangesSignUnderTheMirror) {
     }
     EXPECT_EQ(checked, int(fens.size()));
     std::printf("symmetry checked on %d positions\n", checked);
+}
+
+std::vector<std::string> symmetry_positions() {
+#ifdef VARN_SANITIZED
+    return test_positions(2, 6);
+#else
+    return test_positions(6, 12);
+#endif
+}
+
+TEST_F(Symmetry, EveryTermChangesSignUnderTheMirror) {
+    const std::vector<std::string> fens = symmetry_positions();
+    ASSERT_GT(fens.size(), 400u);
+    check_symmetry(fens);
+}
+
+// The fitted table, as "Varn Tuned Evaluation" selects it, on the same positions.
+TEST_F(Symmetry, TheTunedTableIsColourSymmetricToo) {
+    eval_set_option("Varn Tuned Evaluation", "true");
+    ASSERT_EQ(memcmp(&EvalParam, &EvalParamTuned, sizeof(EvalParam)), 0);
+    ASSERT_EQ(memcmp(&PstParam, &PstParamTuned, sizeof(PstParam)), 0);
+    check_symmetry(symmetry_positions());
+    eval_reset_options();
+    EXPECT_EQ(memcmp(&EvalParam, &EvalParamDefault, sizeof(EvalParam)), 0);
+    EXPECT_EQ(memcmp(&PstParam, &PstParamDefault, sizeof(PstParam)), 0);
+}
+
+// Any table: every number moved off its hand-set value (so that no term can hide an
+// asymmetry behind a zero or a coincidence), draw scales kept within sixteenths.
+TEST_F(Symmetry, AnyTableIsColourSymmetric) {
+    eval_param_t table = EvalParamDefault;
+    int* numbers = reinterpret_cast<int*>(&table);
+    for (size_t i = 0; i < sizeof(table) / sizeof(int); i++) numbers[i] = numbers[i] * 3 / 2 + 3 + int(i % 5);
+    table.scale_pawnless_small_edge = 3;
+    table.scale_bishop_pair_knight = 9;
+    table.scale_one_pawn_lone_piece = 5;
+    table.scale_one_pawn_small_edge = 11;
+    table.scale_opposite_bishops = 7;
+    pst_param_t pst = PstParamDefault;
+    int* squares = reinterpret_cast<int*>(&pst);
+    for (size_t i = 0; i < sizeof(pst) / sizeof(int); i++) squares[i] = squares[i] * 3 / 2 - 7 + int(i % 9);
+    EvalParam = table;
+    PstParam = pst;
+    pst_build(PstActivityWeight, PstKingSafetyWeight, PstPawnWeight);
+    material_clear(0);
+    pawn_clear(0);
+    check_symmetry(symmetry_positions());
+    eval_reset_options();
+    EXPECT_EQ(memcmp(&EvalParam, &EvalParamDefault, sizeof(EvalParam)), 0);
+    EXPECT_EQ(memcmp(&PstParam, &PstParamDefault, sizeof(PstParam)), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "board/square.h"
 
 #include "eval/eval.h"
+#include "eval/eval_param.h"
 
 const int EnemyHalfWeight[16] = {0, 2, 5, 8, 12, 15, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
 
@@ -49,6 +50,7 @@ int abs_int(int x) { return x < 0 ? -x : x; }
 
 void eval_activity(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int op[2], int eg[2]) {
     const int* squares = board->squares;
+    const eval_param_t& P = EvalParam;
     for (int c = 0; c < 2; c++) {
         const int o = c ^ 1;
         const int* unit = MobilityUnit[c];
@@ -70,13 +72,15 @@ void eval_activity(const board_t* board, const material_info_t* mat, const pawn_
             case 1: {  // knight
                 int m = 0;
                 for (const int* inc = KnightInc; *inc != 0; inc++) m += unit[squares[from + *inc]];
-                o_sum += 4 * (m - 4);
-                e_sum += 4 * (m - 4);
+                o_sum += P.knight_mobility_opening * (m - 4);
+                e_sum += P.knight_mobility_endgame * (m - 4);
                 // Outpost: each own pawn diagonally behind supports the knight.
                 const int behind = from - PawnMoveInc[c];
                 const int own_pawn = PawnMake[c];
-                if (squares[behind - 1] == own_pawn) o_sum += OutpostBonus[c][SquareTo64[from]];
-                if (squares[behind + 1] == own_pawn) o_sum += OutpostBonus[c][SquareTo64[from]];
+                int supports = 0;
+                if (squares[behind - 1] == own_pawn) supports++;
+                if (squares[behind + 1] == own_pawn) supports++;
+                if (supports != 0) o_sum += supports * OutpostBonus[c][SquareTo64[from]] * P.knight_outpost / 16;
                 if (r >= 8) {
                     half_count++;
                     half_weight += 1;
@@ -85,8 +89,8 @@ void eval_activity(const board_t* board, const material_info_t* mat, const pawn_
             }
             case 2: {  // bishop
                 const int m = -6 + slider_mobility(squares, unit, from, BishopInc);
-                o_sum += 5 * m;
-                e_sum += 5 * m;
+                o_sum += P.bishop_mobility_opening * m;
+                e_sum += P.bishop_mobility_endgame * m;
                 if (r >= 8) {
                     half_count++;
                     half_weight += 1;
@@ -95,27 +99,27 @@ void eval_activity(const board_t* board, const material_info_t* mat, const pawn_
             }
             case 3: {  // rook
                 const int m = -7 + slider_mobility(squares, unit, from, RookInc);
-                o_sum += 2 * m;
-                e_sum += 4 * m;
+                o_sum += P.rook_mobility_opening * m;
+                e_sum += P.rook_mobility_endgame * m;
                 if (board->pawn_file_bits[c][file] != 0) {
-                    o_sum -= 10;  // behind its own pawn
-                    e_sum -= 10;
+                    o_sum -= P.rook_own_pawn_opening;  // behind its own pawn
+                    e_sum -= P.rook_own_pawn_endgame;
                 } else {
                     if (board->pawn_file_bits[o][file] == 0) {
-                        o_sum += 10;  // fully open file
-                        e_sum += 10;
+                        o_sum += P.rook_open_file_opening;  // fully open file
+                        e_sum += P.rook_open_file_endgame;
                     }
                     if (their_king_danger) {
                         if (their_king_file == file) {
-                            o_sum += 20;
+                            o_sum += P.rook_king_file;
                         } else if (abs_int(their_king_file - file) == 1) {
-                            o_sum += 10;
+                            o_sum += P.rook_king_adjacent_file;
                         }
                     }
                 }
                 if (r == 10 && seventh_target) {
-                    o_sum += 20;
-                    e_sum += 40;
+                    o_sum += P.rook_seventh_opening;
+                    e_sum += P.rook_seventh_endgame;
                 }
                 if (r >= 8) {
                     half_count++;
@@ -125,11 +129,11 @@ void eval_activity(const board_t* board, const material_info_t* mat, const pawn_
             }
             case 4: {  // queen: no mobility, but closeness to the enemy king
                 const int d = abs_int((from >> 4) - their_king_rank) + abs_int(file - their_king_file);
-                o_sum += 10 - d;
-                e_sum += 10 - d;
+                o_sum += (10 - d) * P.queen_tropism_opening / 16;
+                e_sum += (10 - d) * P.queen_tropism_endgame / 16;
                 if (r == 10 && seventh_target) {
-                    o_sum += 10;
-                    e_sum += 20;
+                    o_sum += P.queen_seventh_opening;
+                    e_sum += P.queen_seventh_endgame;
                 }
                 if (r >= 8) {
                     half_count++;
@@ -140,7 +144,7 @@ void eval_activity(const board_t* board, const material_info_t* mat, const pawn_
             default: ASSERT(false); break;
             }
         }
-        o_sum += half_weight * EnemyHalfWeight[half_count];
+        o_sum += half_weight * EnemyHalfWeight[half_count] * P.enemy_half / 16;
         op[c] = o_sum;
         eg[c] = e_sum;
     }

@@ -2,6 +2,7 @@
 // scaled, clamped score for the side to move.
 
 #include "eval/eval.h"
+#include "eval/eval_param.h"
 
 #include "board/piece.h"
 
@@ -25,6 +26,8 @@ int KingSafetyMargin = 1700;
 
 int MobilityUnit[2][256];
 int KingAttackUnit[256];
+
+static const eval_param_t* EvalParamSelected = &EvalParamDefault;
 
 void eval_init() {
     eval_parameter();
@@ -54,6 +57,17 @@ void eval_parameter() {
     LazyEvalMargin = option_get_int_in_range("Varn Lazy Eval Margin");
     KingShieldRuleOn = option_get_bool("Varn King Safety");
     KingSafetyMargin = option_get_int_in_range("Varn King Safety Margin");
+
+    // The table in use; cached material and pawn entries of the other table are dropped.
+    const eval_param_t& table = option_get_bool("Varn Tuned Evaluation") ? EvalParamTuned : EvalParamDefault;
+    EvalParam = table;
+    if (&table != EvalParamSelected) {
+        EvalParamSelected = &table;
+        for (int thread = 0; thread < 16; thread++) {
+            material_clear(thread);
+            pawn_clear(thread);
+        }
+    }
 }
 
 int eval(board_t* board, int alpha, int beta, int thread) { return eval_explain(board, alpha, beta, thread, nullptr); }
@@ -91,8 +105,8 @@ int eval_explain(const board_t* board, int alpha, int beta, int thread, eval_bre
     }
 
     // 3. Tempo for the side to move.
-    const int tempo_opening = board->side_to_move == 0 ? 20 : -20;
-    const int tempo_endgame = board->side_to_move == 0 ? 10 : -10;
+    const int tempo_opening = board->side_to_move == 0 ? EvalParam.tempo_opening : -EvalParam.tempo_opening;
+    const int tempo_endgame = board->side_to_move == 0 ? EvalParam.tempo_endgame : -EvalParam.tempo_endgame;
     opening += tempo_opening;
     endgame += tempo_endgame;
 

@@ -7,6 +7,7 @@
 #include "board/square.h"
 
 #include "eval/eval.h"
+#include "eval/eval_param.h"
 
 const int KingAttackWeight[16] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256, 256, 256, 256, 256, 256};
 
@@ -25,9 +26,9 @@ int shelter(const board_t* board, int c, int x, int r) {
 // in the opponent's own frame (its sixth rank is next to c's castled king).
 int storm(const board_t* board, int c, int x) {
     switch (BitLast[board->pawn_file_bits[c ^ 1][x]]) {
-    case 9: return 30;
-    case 8: return 20;
-    case 7: return 10;
+    case 9: return EvalParam.storm_sixth;
+    case 8: return EvalParam.storm_fifth;
+    case 7: return EvalParam.storm_fourth;
     default: return 0;
     }
 }
@@ -95,7 +96,7 @@ void eval_king_safety(const board_t* board, const material_info_t* mat, int k[2]
         }
         // 2. The storm around the king's real file counts in every case.
         penalty += storm_around(board, c, king & 15);
-        k[c] = -penalty;
+        k[c] = -(penalty * EvalParam.king_cover / 16);
 
         // 4. Enemy knights, bishops, rooks and queens bearing on the king's area.
         const int o = c ^ 1;
@@ -107,6 +108,6 @@ void eval_king_safety(const board_t* board, const material_info_t* mat, int k[2]
                 units += KingAttackUnit[piece];
             }
         }
-        k[c] -= units * KingAttackWeight[n] * 20 / 256;
+        k[c] -= units * KingAttackWeight[n] * EvalParam.king_attack / 256;
     }
 }

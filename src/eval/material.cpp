@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "eval/eval_param.h"
 #include "system/option.h"
 #include "system/thread_count.h"
 
@@ -118,22 +119,23 @@ int colour_flags(const counts_t& k, int c) {
 // Draw scale of colour c in sixteenths: how much of c's advantage the material
 // configuration lets c keep (few or no pawns and little extra material draw often).
 int colour_scale(const counts_t& k, int c) {
+    const eval_param_t& P = EvalParam;
     const int o = c ^ 1;
     const int wc = k.weight(c), wo = k.weight(o);
     if (k.p[c] == 0) {
         if (wc == 1) return 0;                                               // a lone minor cannot mate
         if (wc == 2 && k.n[c] == 2) return (wo == 0 && k.p[o] > 0) ? 1 : 0;  // two knights
-        if (k.b[c] == 2 && wc == 2 && k.n[o] == 1 && wo == 1) return 8;      // bishop pair vs knight
-        return (wc - wo <= 1 && k.majors(c) <= 2) ? 2 : 16;
+        if (k.b[c] == 2 && wc == 2 && k.n[o] == 1 && wo == 1) return P.scale_bishop_pair_knight;
+        return (wc - wo <= 1 && k.majors(c) <= 2) ? P.scale_pawnless_small_edge : 16;
     }
     if (k.p[c] == 1) {
         if (k.n[o] + k.b[o] > 0) {
-            if (wc == 1 || (wc == 2 && k.n[c] == 2)) return 4;
-            return (wc + 1 - wo <= 1 && k.majors(c) <= 2) ? 8 : 16;
+            if (wc == 1 || (wc == 2 && k.n[c] == 2)) return P.scale_one_pawn_lone_piece;
+            return (wc + 1 - wo <= 1 && k.majors(c) <= 2) ? P.scale_one_pawn_small_edge : 16;
         }
         if (k.r[o] > 0) {
-            if (wc == 1 || (wc == 2 && k.n[c] == 2)) return 4;
-            return (wc + 2 - wo <= 1 && k.majors(c) <= 2) ? 8 : 16;
+            if (wc == 1 || (wc == 2 && k.n[c] == 2)) return P.scale_one_pawn_lone_piece;
+            return (wc + 2 - wo <= 1 && k.majors(c) <= 2) ? P.scale_one_pawn_small_edge : 16;
         }
         return 16;
     }
@@ -255,11 +257,15 @@ void material_comp_info(material_info_t* info, const board_t* board) {
     info->phase = sint16(p < 0 ? 0 : (p * 256 + 12) / 24);
 
     // 5. Balance.
-    const int mw = 325 * k.minors(0) + 500 * k.r[0] + 975 * k.q[0];
-    const int mb = 325 * k.minors(1) + 500 * k.r[1] + 975 * k.q[1];
-    int opening = 70 * (k.p[0] - k.p[1]) + mw - mb;
-    int endgame =
-        90 * (k.p[0] - k.p[1]) + 315 * (k.minors(0) - k.minors(1)) + 500 * (k.r[0] - k.r[1]) + 975 * (k.q[0] - k.q[1]);
+    const eval_param_t& P = EvalParam;
+    const int mw = P.material_knight_opening * k.n[0] + P.material_bishop_opening * k.b[0] +
+                   P.material_rook_opening * k.r[0] + P.material_queen_opening * k.q[0];
+    const int mb = P.material_knight_opening * k.n[1] + P.material_bishop_opening * k.b[1] +
+                   P.material_rook_opening * k.r[1] + P.material_queen_opening * k.q[1];
+    int opening = P.material_pawn_opening * (k.p[0] - k.p[1]) + mw - mb;
+    int endgame = P.material_pawn_endgame * (k.p[0] - k.p[1]) + P.material_knight_endgame * (k.n[0] - k.n[1]) +
+                  P.material_bishop_endgame * (k.b[0] - k.b[1]) + P.material_rook_endgame * (k.r[0] - k.r[1]) +
+                  P.material_queen_endgame * (k.q[0] - k.q[1]);
     // The side with more piece material but fewer pawns is credited: pieces trade
     // better than pawns are worth in the raw count.
     if (mw > mb && k.p[0] < k.p[1]) {
@@ -270,12 +276,12 @@ void material_comp_info(material_info_t* info, const board_t* board) {
         endgame -= ExchangeBonus;
     }
     if (k.b[0] >= 2) {
-        opening += 50;
-        endgame += 70;
+        opening += P.bishop_pair_opening;
+        endgame += P.bishop_pair_endgame;
     }
     if (k.b[1] >= 2) {
-        opening -= 50;
-        endgame -= 70;
+        opening -= P.bishop_pair_opening;
+        endgame -= P.bishop_pair_endgame;
     }
     info->opening = to_int16(opening * MaterialWeight / 256);
     info->endgame = to_int16(endgame * MaterialWeight / 256);

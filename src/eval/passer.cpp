@@ -5,6 +5,7 @@
 #include "board/pawn_bit.h"
 #include "board/square.h"
 #include "board/vector.h"
+#include "eval/eval_param.h"
 #include "moves/move.h"
 #include "moves/see.h"
 
@@ -31,22 +32,23 @@ int eval_passer_base(const board_t* board, int c, int sq) {
         if (!own_man_ahead(board, c, file, r)) {
             const int from = r == 5 ? sq + PawnMoveInc[c] : sq;
             const int race = distance(from, prom) + (board->side_to_move == o ? 1 : 0);
-            if (distance(board->piece_list[o][0], prom) > race) return UnstoppablePasserBase;
+            if (distance(board->piece_list[o][0], prom) > race) return EvalParam.passer_unstoppable;
         }
         // Own king escorting the pawn to the promotion square (not in front of a rook pawn).
         const int king = board->piece_list[c][0];
         if (distance(king, prom) <= 1 && distance(king, sq) <= 1 &&
             ((king & 15) != file || (file != FileA && file != FileH))) {
-            return UnstoppablePasserBase;
+            return EvalParam.passer_unstoppable;
         }
     }
     const int front = sq + PawnMoveInc[c];
-    if (board->squares[front] != Empty) return 120;
-    if (see_move(move_make(sq, front), board) < 0) return 120;
-    return 180;
+    if (board->squares[front] != Empty) return EvalParam.passer_blocked;
+    if (see_move(move_make(sq, front), board) < 0) return EvalParam.passer_blocked;
+    return EvalParam.passer_free;
 }
 
 void eval_passers(const board_t* board, const pawn_info_t* pawn, int po[2], int pe[2]) {
+    const eval_param_t& P = EvalParam;
     for (int c = 0; c < 2; c++) {
         const int o = c ^ 1;
         po[c] = 0;
@@ -60,12 +62,12 @@ void eval_passers(const board_t* board, const pawn_info_t* pawn, int po[2], int 
             const int sq = ((r ^ RankMask[c]) << 4) | file;
             const int front = sq + PawnMoveInc[c];
 
-            po[c] += quad(10, 70, r);
-            pe[c] += 20;
+            po[c] += quad(P.passer_opening_min, P.passer_opening_max, r);
+            pe[c] += P.passer_endgame;
 
             const int base = eval_passer_base(board, c, sq);
-            const int bonus =
-                base + 20 * distance(board->piece_list[o][0], front) - 5 * distance(board->piece_list[c][0], front);
+            const int bonus = base + P.passer_enemy_king * distance(board->piece_list[o][0], front) -
+                              P.passer_own_king * distance(board->piece_list[c][0], front);
             if (bonus > 0) pe[c] += quad(0, bonus, r);
         }
     }

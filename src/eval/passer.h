@@ -7,11 +7,12 @@
 #include "board/board.h"
 #include "eval/pawn.h"
 
-const int UnstoppablePasserBase = 920;
+const int UnstoppablePasserBase = 920;  // the hand-set table's passer_unstoppable
 
-// The base value of colour's passed pawn on `square`: UnstoppablePasserBase when it
-// queens by force against a lone king (rule of the square, or escorted by its king),
-// else 180 when it can step forward safely, 120 when blocked or when the step loses.
+// The base value of colour's passed pawn on `square`: passer_unstoppable of the table in
+// use (hand-set: UnstoppablePasserBase) when it queens by force against a lone king
+// (rule of the square, or escorted by its king), else passer_free (180) when it can
+// step forward safely, passer_blocked (120) when blocked or when the step loses.
 int eval_passer_base(const board_t* board, int colour, int square);
 
 // Unweighted passed-pawn terms per colour: po[c] opening, pe[c] endgame.

@@ -4,6 +4,7 @@
 
 #include "board/piece.h"
 #include "board/square.h"
+#include "eval/eval_param.h"
 
 namespace {
 
@@ -20,33 +21,34 @@ struct side_t {
 // A bishop that took a rook's or knight's pawn and is cut off by a pawn step, or that
 // is still behind its own blocked centre pawn.
 void bishop_patterns(const side_t& s, int* op, int* eg) {
+    const eval_param_t& P = EvalParam;
     if ((s.on(s.bishop, A7) && s.on(s.enemy_pawn, B6)) || (s.on(s.bishop, B8) && s.on(s.enemy_pawn, C7))) {
-        *op -= 100;
-        *eg -= 100;
+        *op -= P.trapped_bishop;
+        *eg -= P.trapped_bishop;
     }
     if ((s.on(s.bishop, H7) && s.on(s.enemy_pawn, G6)) || (s.on(s.bishop, G8) && s.on(s.enemy_pawn, F7))) {
-        *op -= 100;
-        *eg -= 100;
+        *op -= P.trapped_bishop;
+        *eg -= P.trapped_bishop;
     }
     if (s.on(s.bishop, A6) && s.on(s.enemy_pawn, B5)) {
-        *op -= 50;
-        *eg -= 50;
+        *op -= P.trapped_bishop_sixth;
+        *eg -= P.trapped_bishop_sixth;
     }
     if (s.on(s.bishop, H6) && s.on(s.enemy_pawn, G5)) {
-        *op -= 50;
-        *eg -= 50;
+        *op -= P.trapped_bishop_sixth;
+        *eg -= P.trapped_bishop_sixth;
     }
-    if (s.on(s.pawn, D2) && !s.empty(D3) && s.on(s.bishop, C1)) *op -= 50;
-    if (s.on(s.pawn, E2) && !s.empty(E3) && s.on(s.bishop, F1)) *op -= 50;
+    if (s.on(s.pawn, D2) && !s.empty(D3) && s.on(s.bishop, C1)) *op -= P.blocked_bishop;
+    if (s.on(s.pawn, E2) && !s.empty(E3) && s.on(s.bishop, F1)) *op -= P.blocked_bishop;
 }
 
 // A king stepped aside without castling, locking its rook in the corner.
 void rook_patterns(const side_t& s, int* op) {
     if ((s.on(s.king, C1) || s.on(s.king, B1)) && (s.on(s.rook, A1) || s.on(s.rook, A2) || s.on(s.rook, B1))) {
-        *op -= 50;
+        *op -= EvalParam.blocked_rook;
     }
     if ((s.on(s.king, F1) || s.on(s.king, G1)) && (s.on(s.rook, H1) || s.on(s.rook, H2) || s.on(s.rook, G1))) {
-        *op -= 50;
+        *op -= EvalParam.blocked_rook;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "eval/eval_param.h"
 #include "system/option.h"
 #include "system/thread_count.h"
 
@@ -28,6 +29,7 @@ pawn_cache_t PawnCache[16];
 
 // Penalties and bonuses of one colour's pawns, opening and endgame.
 void eval_colour_pawns(const board_t* board, int c, int* opening, int* endgame, pawn_info_t* info, int* file_set) {
+    const eval_param_t& P = EvalParam;
     const int o = c ^ 1;
     const int* own = board->pawn_file_bits[c];
     const int* theirs = board->pawn_file_bits[o];
@@ -80,20 +82,20 @@ void eval_colour_pawns(const board_t* board, int c, int* opening, int* endgame, 
         if (passed) info->passed_files[c] |= uint8(1 << (f - FileA));
 
         if (doubled) {
-            op -= 10;
-            eg -= 20;
+            op -= P.doubled_opening;
+            eg -= P.doubled_endgame;
         }
         if (isolated) {
-            op -= open ? 20 : 10;
-            eg -= 20;
+            op -= open ? P.isolated_open_opening : P.isolated_opening;
+            eg -= P.isolated_endgame;
         }
         if (backward) {
-            op -= open ? 16 : 8;
-            eg -= 10;
+            op -= open ? P.backward_open_opening : P.backward_opening;
+            eg -= P.backward_endgame;
         }
         if (candidate) {
-            op += quad(5, 55, r);
-            eg += quad(10, 110, r);
+            op += quad(P.candidate_opening_min, P.candidate_opening_max, r);
+            eg += quad(P.candidate_endgame_min, P.candidate_endgame_max, r);
         }
     }
     *opening = op;

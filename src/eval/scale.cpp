@@ -5,6 +5,7 @@
 #include "board/attack.h"
 #include "board/square.h"
 #include "board/vector.h"
+#include "eval/eval_param.h"
 
 namespace {
 
@@ -246,6 +247,6 @@ void eval_late_scale(const board_t* board, const material_info_t* mat, int w[2])
     // One bishop each, the second entry of each piece list.
     if (same_colour(board->piece_list[0][1], board->piece_list[1][1])) return;
     for (int c = 0; c < 2; c++) {
-        if (w[c] == 16) w[c] = 8;
+        if (w[c] == 16) w[c] = EvalParam.scale_opposite_bishops;
     }
 }

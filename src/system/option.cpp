@@ -67,6 +67,7 @@ uci_option_t OptionTable[] = {
     // Fischer random chess: positions are read and played by Chess960 castling rules,
     // castling is written as the king taking its own rook, and the book is not used.
     {"UCI_Chess960", true, "false", "check", "", nullptr},
+    {"Varn Tuned Evaluation", true, "false", "check", "", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 

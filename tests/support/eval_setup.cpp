@@ -48,7 +48,7 @@ void eval_reset_options() {
         {"Material", "100"},           {"Piece Activity", "100"},           {"Piece Square Activity", "100"},
         {"King Safety", "100"},        {"Pawn Structure", "100"},           {"Passed Pawns", "100"},
         {"Varn Lazy Eval", "true"},    {"Varn Lazy Eval Margin", "200"},    {"Varn Exchange Bonus", "20"},
-        {"Varn King Safety", "false"}, {"Varn King Safety Margin", "1700"},
+        {"Varn King Safety", "false"}, {"Varn King Safety Margin", "1700"}, {"Varn Tuned Evaluation", "false"},
     };
     for (const auto& d : Defaults) option_set(d[0], d[1]);
     reread_weights();

@@ -37,6 +37,8 @@ static const char Usage[] =
     "  --sprt ELO0 ELO1 [ALPHA BETA] sequential test of engine 1 being ELO1 rather than ELO0 stronger\n"
     "                                (logistic Elo, game pairs; ALPHA and BETA default 0.05): the match\n"
     "                                stops when H0 or H1 is accepted, --games (default 100000) at most\n"
+    "  --depth N                     every move searches to depth N (\"go depth N\"), no clock\n"
+    "  --positions FILE              write each game's positions after the opening as \"FEN | RESULT\"\n"
     "  --log                         copy the UCI traffic and the engines' standard error to stderr\n"
     "  --chess960                    Fischer random chess: start positions from the openings file\n"
     "                                (default " VARN_REFEREE_OPENINGS960
@@ -104,7 +106,7 @@ static int values_of(const std::string& flag) {
         {"--option2", 1}, {"--option", 1},  {"--openings", 1},      {"--games", 1},       {"--concurrency", 1},
         {"--tc", 1},      {"--grace", 1},   {"--start-timeout", 1}, {"--time-margin", 1}, {"--max-plies", 1},
         {"--pgn", 1},     {"--event", 1},   {"--resign", 2},        {"--draw", 3},        {"--log", 0},
-        {"--sprt", 2},      {"--chess960", 0},
+        {"--sprt", 2},    {"--chess960", 0}, {"--depth", 1}, {"--positions", 1},
     };
     for (const auto& entry : Flags) {
         if (flag == entry.flag) return entry.values;
@@ -187,6 +189,11 @@ bool args_parse(int argc, char* argv[], referee_config_t* config, std::string* e
             ok = parse_int(argv[i + 1], 0, 100000, &config->draw_from_ply) &&
                  parse_int(argv[i + 2], 1, 1000, &config->draw_moves) &&
                  parse_int(argv[i + 3], 0, 100000, &config->draw_cp);
+        } else if (flag == "--depth") {
+            ok = parse_int(value, 1, 100, &config->depth);
+        } else if (flag == "--positions") {
+            config->positions_path = value;
+            ok = value[0] != '\0';
         } else if (flag == "--log") {
             config->log = true;
         } else if (flag == "--chess960") {

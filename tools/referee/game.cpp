@@ -136,8 +136,11 @@ void play_one_move(game_state_t* game) {
     const referee_config_t& config = *game->config;
     int side = rules_side_to_move(&game->position);
     child_t* child = &game->children[side];
-    std::string go = tc_go_line(config.tc, game->clock_ms[0], game->clock_ms[1]);
-    double wait = game->clock_ms[side] / 1000.0 + config.grace_seconds;
+    // With a fixed depth the clocks stand still; a search still gets a minute to answer.
+    const bool by_depth = config.depth > 0;
+    std::string go = by_depth ? "go depth " + std::to_string(config.depth)
+                              : tc_go_line(config.tc, game->clock_ms[0], game->clock_ms[1]);
+    double wait = (by_depth ? 60.0 : game->clock_ms[side] / 1000.0) + config.grace_seconds;
     uci_answer_t answer = uci_think(child, position_line(game->record), go, wait);
     std::string who = ColourName[side];
     if (answer.status == ReadClosed) {
@@ -150,7 +153,7 @@ void play_one_move(game_state_t* game) {
         forfeit(game, side, FaultHang, who + " hung (no bestmove)", "abandoned");
         return;
     }
-    game->clock_ms[side] -= answer.seconds * 1000.0;
+    if (!by_depth) game->clock_ms[side] -= answer.seconds * 1000.0;
     if (game->clock_ms[side] < -config.time_margin_ms) {
         forfeit(game, side, FaultTime, who + " loses on time", "time forfeit");
         return;
@@ -164,7 +167,7 @@ void play_one_move(game_state_t* game) {
         finish(game, ResultDraw, "maximum game length", "adjudication");
         return;
     }
-    game->clock_ms[side] += config.tc.inc_ms;
+    if (!by_depth) game->clock_ms[side] += config.tc.inc_ms;
     check_end(game);
     if (!game->over) adjudicate(game, side, answer);
 }

@@ -47,9 +47,16 @@ int main(int argc, char* argv[]) {
         if (pgn == nullptr) return usage_error("cannot write " + config.pgn_path);
     }
 
+    FILE* positions = nullptr;
+    if (!config.positions_path.empty()) {
+        positions = fopen(config.positions_path.c_str(), "w");
+        if (positions == nullptr) return usage_error("cannot write " + config.positions_path);
+    }
+
     process_signals_init();
-    match_totals_t totals = match_run(config, openings, stdout, pgn);
+    match_totals_t totals = match_run(config, openings, stdout, pgn, positions);
     if (pgn != nullptr) fclose(pgn);
+    if (positions != nullptr) fclose(positions);
     match_print_summary(config, totals, stdout);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "pgn.h"
+#include "positions.h"
 #include "stats.h"
 
 void match_schedule(int index, int opening_count, int* opening, int* white_engine) {
@@ -70,6 +71,7 @@ struct match_shared_t {
     const std::vector<opening_t>* openings;
     FILE* out;
     FILE* pgn;
+    FILE* positions;
     std::string date;
     std::atomic<int> next{0};
     std::atomic<bool> stop{false};                        // the sequential test has decided: start no more games
@@ -96,6 +98,7 @@ void report(match_shared_t* shared, int index, const game_record_t& record) {
         }
     }
     fflush(shared->out);
+    if (shared->positions != nullptr) positions_write(shared->positions, record);
     while (shared->pgn_written < shared->records.size() && shared->records[shared->pgn_written]) {
         if (shared->pgn != nullptr) {
             std::string text = pgn_game(*shared->records[shared->pgn_written], *shared->config, shared->date);
@@ -123,12 +126,14 @@ void worker(match_shared_t* shared) {
 
 }  // namespace
 
-match_totals_t match_run(const referee_config_t& config, const std::vector<opening_t>& openings, FILE* out, FILE* pgn) {
+match_totals_t match_run(const referee_config_t& config, const std::vector<opening_t>& openings, FILE* out, FILE* pgn,
+                         FILE* positions) {
     match_shared_t shared;
     shared.config = &config;
     shared.openings = &openings;
     shared.out = out;
     shared.pgn = pgn;
+    shared.positions = positions;
     shared.date = pgn_date_today();
     shared.records.resize(size_t(config.games));
     int threads = config.concurrency < config.games ? config.concurrency : config.games;

@@ -37,9 +37,11 @@ bool match_sprt_add(const sprt_config_t& config, match_totals_t* totals, int ind
                     std::vector<int>* pair_half_points, std::vector<int>* pair_games);
 
 // Plays every game of the match (with --sprt: until the test decides, the games already
-// under way still finished and reported), writing the game lines to out as games end and
-// the PGN (in game order) to pgn when it is not null.
-match_totals_t match_run(const referee_config_t& config, const std::vector<opening_t>& openings, FILE* out, FILE* pgn);
+// under way still finished and reported), writing the game lines to out as games end, the
+// PGN (in game order) to pgn when it is not null and each game's positions (as games end)
+// to positions when that is not null.
+match_totals_t match_run(const referee_config_t& config, const std::vector<opening_t>& openings, FILE* out, FILE* pgn,
+                         FILE* positions = nullptr);
 
 // The summary: games, engine 1's wins, draws, losses and score, its Elo difference with
 // the 95% margin, and the fault counts of each engine.

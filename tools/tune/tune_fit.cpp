@@ -1,0 +1,312 @@
+// Scores, error, K and the round-by-round fit of the parameter table.
+
+#include "tune_fit.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "board/fen.h"
+#include "board/value.h"
+#include "eval/eval.h"
+#include "tune.h"
+
+namespace {
+
+// The win probability of a White-view score, and its slope in the score.
+double win_probability(double score, double k) { return 1.0 / (1.0 + std::pow(10.0, -k * score / 400.0)); }
+
+// Positions [begin, end) evaluated on the evaluation's caches of `thread`.
+void score_range(const std::vector<tune_position_t>* positions, size_t begin, size_t end, int thread,
+                 std::vector<float>* scores) {
+    std::unique_ptr<board_t> board(new board_t);
+    for (size_t i = begin; i < end; i++) {
+        board_from_fen(board.get(), (*positions)[i].fen.c_str());
+        const int value = eval(board.get(), -ValueCheckmate, ValueCheckmate, thread);
+        (*scores)[i] = float(board->side_to_move == 0 ? value : -value);
+    }
+}
+
+// The step a parameter is moved by to read the slopes: a tenth of its size, at least 1
+// (2 for a number the hand-set table leaves at 0, whose size says nothing).
+int slope_step(int value) {
+    const int magnitude = value < 0 ? -value : value;
+    if (magnitude == 0) return 2;
+    return magnitude / 10 > 1 ? magnitude / 10 : 1;
+}
+
+// The slopes of one parameter: the positions where it moves the score, and by how much
+// per unit.
+struct column_t {
+    std::vector<int> rows;
+    std::vector<float> slopes;
+};
+
+// Adam on the linear model scores = base + sum_i slope_i * (y_i - x_i): returns the
+// model's error at the end; y holds the result (unrounded), inside [x - region, x + region].
+double descend(const std::vector<float>& base, const std::vector<column_t>& columns,
+               const std::vector<tune_position_t>& positions, double k, const std::vector<double>& x,
+               const std::vector<double>& region, const std::vector<int>& low, const std::vector<int>& high,
+               int iterations, std::vector<double>* y, FILE* log) {
+    const size_t n = positions.size(), p = columns.size();
+    std::vector<double> m(p, 0.0), v(p, 0.0), grad(p, 0.0);
+    std::vector<double> score(n), dscore(n);
+    *y = x;
+    const double beta1 = 0.9, beta2 = 0.999, epsilon = 1e-12;
+    double error = 0.0;
+    for (int it = 1; it <= iterations; it++) {
+        for (size_t j = 0; j < n; j++) score[j] = base[j];
+        for (size_t i = 0; i < p; i++) {
+            const double d = (*y)[i] - x[i];
+            if (d == 0.0) continue;
+            const column_t& c = columns[i];
+            for (size_t e = 0; e < c.rows.size(); e++) score[size_t(c.rows[e])] += d * c.slopes[e];
+        }
+        error = 0.0;
+        for (size_t j = 0; j < n; j++) {
+            const double q = win_probability(score[j], k);
+            const double diff = q - positions[j].result;
+            error += diff * diff;
+            dscore[j] = 2.0 * diff * q * (1.0 - q) * k * std::log(10.0) / 400.0;
+        }
+        error /= double(n);
+        for (size_t i = 0; i < p; i++) {
+            const column_t& c = columns[i];
+            double g = 0.0;
+            for (size_t e = 0; e < c.rows.size(); e++) g += dscore[size_t(c.rows[e])] * c.slopes[e];
+            grad[i] = g / double(n);
+        }
+        // Each parameter's step: at most a twentieth of its region, scaled by Adam's
+        // running estimate of its gradient's size.
+        for (size_t i = 0; i < p; i++) {
+            m[i] = beta1 * m[i] + (1.0 - beta1) * grad[i];
+            v[i] = beta2 * v[i] + (1.0 - beta2) * grad[i] * grad[i];
+            const double mh = m[i] / (1.0 - std::pow(beta1, it));
+            const double vh = v[i] / (1.0 - std::pow(beta2, it));
+            double next = (*y)[i] - region[i] / 20.0 * mh / (std::sqrt(vh) + epsilon);
+            if (next > x[i] + region[i]) next = x[i] + region[i];
+            if (next < x[i] - region[i]) next = x[i] - region[i];
+            if (next < low[i]) next = low[i];
+            if (next > high[i]) next = high[i];
+            (*y)[i] = next;
+        }
+        if (log != nullptr && (it == 1 || it % 100 == 0 || it == iterations)) {
+            fprintf(log, "  model step %d: error %.7f\n", it, error);
+            fflush(log);
+        }
+    }
+    return error;
+}
+
+}  // namespace
+
+void tune_scores(const tune_table_t& table, const std::vector<tune_position_t>& positions, int threads,
+                 std::vector<float>* scores) {
+    tune_table_apply(table);
+    scores->assign(positions.size(), 0.0f);
+    if (threads < 1) threads = 1;
+    std::vector<std::thread> workers;
+    const size_t n = positions.size();
+    for (int t = 1; t < threads; t++) {
+        workers.emplace_back(score_range, &positions, n * size_t(t) / size_t(threads),
+                             n * size_t(t + 1) / size_t(threads), t, scores);
+    }
+    score_range(&positions, 0, n / size_t(threads), 0, scores);
+    for (std::thread& worker : workers) worker.join();
+}
+
+double tune_error(const std::vector<float>& scores, const std::vector<tune_position_t>& positions, double k) {
+    double sum = 0.0;
+    for (size_t i = 0; i < positions.size(); i++) {
+        const double diff = win_probability(scores[i], k) - positions[i].result;
+        sum += diff * diff;
+    }
+    return positions.empty() ? 0.0 : sum / double(positions.size());
+}
+
+double tune_fit_k(const std::vector<float>& scores, const std::vector<tune_position_t>& positions) {
+    const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
+    double a = 0.05, b = 4.0;
+    double c = b - ratio * (b - a), d = a + ratio * (b - a);
+    double fc = tune_error(scores, positions, c), fd = tune_error(scores, positions, d);
+    for (int i = 0; i < 60; i++) {
+        if (fc < fd) {
+            b = d;
+            d = c;
+            fd = fc;
+            c = b - ratio * (b - a);
+            fc = tune_error(scores, positions, c);
+        } else {
+            a = c;
+            c = d;
+            fc = fd;
+            d = a + ratio * (b - a);
+            fd = tune_error(scores, positions, d);
+        }
+    }
+    return (a + b) / 2.0;
+}
+
+double tune_fit(tune_table_t* table, const std::vector<tune_position_t>& positions, const tune_options_t& options,
+                double* k_used) {
+    FILE* log = options.log;
+    std::vector<int> active = options.active;
+    if (active.empty()) {
+        for (int i = 0; i < tune_param_count(); i++) active.push_back(i);
+    }
+    const size_t p = active.size(), n = positions.size();
+
+    std::vector<float> base;
+    tune_scores(*table, positions, options.threads, &base);
+    const double k = options.k > 0.0 ? options.k : tune_fit_k(base, positions);
+    *k_used = k;
+    double error = tune_error(base, positions, k);
+    if (log != nullptr) {
+        fprintf(log, "%zu positions, %zu parameters, K %.4f, error %.7f\n", n, p, k, error);
+        fflush(log);
+    }
+
+    std::vector<double> region(p);
+    std::vector<int> low(p), high(p);
+    for (size_t i = 0; i < p; i++) {
+        const int value = tune_param_value(*table, active[i]);
+        const int magnitude = value < 0 ? -value : value;
+        region[i] = magnitude / 4 > 4 ? magnitude / 4 : 4;  // a quarter of the size, at least 4
+        tune_param_range(active[i], &low[i], &high[i]);
+    }
+
+    for (int round = 1; round <= options.rounds; round++) {
+        // 1. The slopes of every fitted parameter from its two moved tables.
+        std::vector<column_t> columns(p);
+        std::vector<double> x(p);
+        std::vector<float> down, up;
+        for (size_t i = 0; i < p; i++) {
+            const int index = active[i];
+            const int value = tune_param_value(*table, index);
+            x[i] = value;
+            const int step = slope_step(value);
+            tune_table_t moved = *table;
+            *tune_param_slot(&moved, index) = value - step;
+            tune_scores(moved, positions, options.threads, &down);
+            *tune_param_slot(&moved, index) = value + step;
+            tune_scores(moved, positions, options.threads, &up);
+            for (size_t j = 0; j < n; j++) {
+                if (up[j] == down[j]) continue;
+                columns[i].rows.push_back(int(j));
+                columns[i].slopes.push_back((up[j] - down[j]) / float(2 * step));
+            }
+        }
+
+        // 2. Descent on the linear model; the rounded table must lower the real error.
+        bool kept = false;
+        for (int attempt = 0; attempt < 4 && !kept; attempt++) {
+            std::vector<double> y;
+            const double model =
+                descend(base, columns, positions, k, x, region, low, high, options.iterations, &y, log);
+            tune_table_t next = *table;
+            for (size_t i = 0; i < p; i++) *tune_param_slot(&next, active[i]) = int(std::lround(y[i]));
+            std::vector<float> scores;
+            tune_scores(next, positions, options.threads, &scores);
+            const double real = tune_error(scores, positions, k);
+            if (log != nullptr) {
+                fprintf(log, "round %d: model error %.7f, real error %.7f (was %.7f)%s\n", round, model, real, error,
+                        real < error ? "" : ", region halved");
+                fflush(log);
+            }
+            if (real < error) {
+                kept = true;
+                *table = next;
+                base = scores;
+                error = real;
+            } else {
+                for (double& r : region) r /= 2.0;
+            }
+        }
+        if (!kept) break;
+        if (!options.write_dir.empty()) {
+            std::string message;
+            char note[512];
+            snprintf(note, sizeof(note), "%s; %zu positions, K %.4f, error %.7f after round %d",
+                     options.command.c_str(), n, k, error, round);
+            if (!tune_write_table(*table, options.write_dir, note, &message) && log != nullptr) {
+                fprintf(log, "varn-tune: %s\n", message.c_str());
+            }
+        }
+    }
+    tune_table_apply(*table);
+    return error;
+}
+
+const char* tune_fit_usage() {
+    return "[--threads T] [--rounds R] [--iterations M] [--k K] [--only NAME,NAME...] [--limit N]\n"
+           "                     [--resume DIR] [--write DIR] POSITIONS";
+}
+
+// varn-tune fit [flags] POSITIONS: fits the table (from the hand-set one, or resumed from
+// DIR's tuned sources) and writes it to DIR's tuned sources after every kept round.
+int tune_fit_command(int argc, char* argv[]) {
+    tune_options_t options;
+    std::string resume, path, only;
+    long limit = 0;
+    options.command = "varn-tune fit";
+    for (int i = 0; i < argc; i++) options.command += std::string(" ") + argv[i];
+    for (int i = 0; i < argc; i++) {
+        const std::string flag = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (flag == "--threads" && has_value) {
+            options.threads = atoi(argv[++i]);
+        } else if (flag == "--rounds" && has_value) {
+            options.rounds = atoi(argv[++i]);
+        } else if (flag == "--iterations" && has_value) {
+            options.iterations = atoi(argv[++i]);
+        } else if (flag == "--k" && has_value) {
+            options.k = atof(argv[++i]);
+        } else if (flag == "--only" && has_value) {
+            only = argv[++i];
+        } else if (flag == "--limit" && has_value) {
+            limit = atol(argv[++i]);
+        } else if (flag == "--resume" && has_value) {
+            resume = argv[++i];
+        } else if (flag == "--write" && has_value) {
+            options.write_dir = argv[++i];
+        } else if (flag.compare(0, 2, "--") != 0 && path.empty()) {
+            path = flag;
+        } else {
+            return tune_usage_error(("fit: bad argument \"" + flag + "\"").c_str());
+        }
+    }
+    if (path.empty()) return tune_usage_error("fit needs a positions file");
+    if (options.threads < 1 || options.threads > 16) return tune_usage_error("fit: --threads must be 1 to 16");
+    if (options.rounds < 0 || options.iterations < 1) return tune_usage_error("fit: bad --rounds or --iterations");
+
+    std::stringstream names(only);
+    std::string name;
+    while (std::getline(names, name, ',')) {
+        const int index = tune_param_find(name);
+        if (index < 0) return tune_usage_error(("fit: no parameter \"" + name + "\"").c_str());
+        options.active.push_back(index);
+    }
+
+    tune_engine_init(options.threads);
+    std::vector<tune_position_t> positions;
+    std::string error;
+    if (!tune_read_positions(path, &positions, &error)) return tune_usage_error(error.c_str());
+    if (limit > 0 && size_t(limit) < positions.size()) positions.resize(size_t(limit));
+    if (positions.empty()) return tune_usage_error("fit: no positions");
+
+    tune_table_t table = tune_table_default();
+    if (!resume.empty() && !tune_read_table(resume, &table, &error)) return tune_usage_error(error.c_str());
+    options.log = stdout;
+    double k = 0.0;
+    const double final_error = tune_fit(&table, positions, options, &k);
+    printf("final error %.7f, K %.4f\n", final_error, k);
+    for (int i = 0; i < tune_param_count(); i++) {
+        const int before = tune_param_value(tune_table_default(), i);
+        const int after = tune_param_value(table, i);
+        if (before != after) printf("  %-28s %5d -> %5d\n", tune_param_name(i), before, after);
+    }
+    return 0;
+}
