@@ -183,6 +183,8 @@ static inline void castle_shift(board_t* board, int king_from, int king_to, int 
     board->squares[rook_to] = rook;
     board->list_index[rook_to] = rook_index;
     board->piece_list[colour][rook_index] = rook_to;
+    board->occupied &= ~((uint64(1) << square_to_64_fast(king_from)) | (uint64(1) << square_to_64_fast(rook_from)));
+    board->occupied |= (uint64(1) << square_to_64_fast(king_to)) | (uint64(1) << square_to_64_fast(rook_to));
 
     if (Update) {
         int k = PieceTo12[king], r = PieceTo12[rook];

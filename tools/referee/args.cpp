@@ -102,11 +102,11 @@ static int values_of(const std::string& flag) {
         const char* flag;
         int values;
     } Flags[] = {
-        {"--engine1", 1}, {"--engine2", 1}, {"--name1", 1},         {"--name2", 1},       {"--option1", 1},
-        {"--option2", 1}, {"--option", 1},  {"--openings", 1},      {"--games", 1},       {"--concurrency", 1},
-        {"--tc", 1},      {"--grace", 1},   {"--start-timeout", 1}, {"--time-margin", 1}, {"--max-plies", 1},
-        {"--pgn", 1},     {"--event", 1},   {"--resign", 2},        {"--draw", 3},        {"--log", 0},
-        {"--sprt", 2},    {"--chess960", 0}, {"--depth", 1}, {"--positions", 1},
+        {"--engine1", 1}, {"--engine2", 1},  {"--name1", 1},         {"--name2", 1},       {"--option1", 1},
+        {"--option2", 1}, {"--option", 1},   {"--openings", 1},      {"--games", 1},       {"--concurrency", 1},
+        {"--tc", 1},      {"--grace", 1},    {"--start-timeout", 1}, {"--time-margin", 1}, {"--max-plies", 1},
+        {"--pgn", 1},     {"--event", 1},    {"--resign", 2},        {"--draw", 3},        {"--log", 0},
+        {"--sprt", 2},    {"--chess960", 0}, {"--depth", 1},         {"--positions", 1},
     };
     for (const auto& entry : Flags) {
         if (flag == entry.flag) return entry.values;
