@@ -2,6 +2,8 @@
 
 #include "search/search_full.h"
 
+#include <cmath>
+
 #include "board/attack.h"
 #include "board/pawn_bit.h"
 #include "board/piece.h"
@@ -20,8 +22,6 @@
 #include "search/sort.h"
 #include "search/trans.h"
 #include "system/option.h"
-
-#include <cmath>
 
 search_settings_t SearchSettings;
 int QsCheckLimit[16];
