@@ -2,6 +2,7 @@
 
 #include "tune_fit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -252,7 +253,13 @@ int tune_fit_command(int argc, char* argv[]) {
     std::string resume, path, only;
     long limit = 0;
     options.command = "varn-tune fit";
-    for (int i = 0; i < argc; i++) options.command += std::string(" ") + argv[i];
+    for (int i = 0; i < argc; i++) {
+        // A long --only list is named by its length, keeping the written note one line.
+        const bool list = i > 0 && strcmp(argv[i - 1], "--only") == 0 && strlen(argv[i]) > 60;
+        options.command +=
+            list ? " (" + std::to_string(std::count(argv[i], argv[i] + strlen(argv[i]), ',') + 1) + " names)"
+                 : std::string(" ") + argv[i];
+    }
     for (int i = 0; i < argc; i++) {
         const std::string flag = argv[i];
         const bool has_value = i + 1 < argc;
