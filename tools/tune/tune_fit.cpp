@@ -2,6 +2,7 @@
 
 #include "tune_fit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -174,7 +175,9 @@ double tune_fit(tune_table_t* table, const std::vector<tune_position_t>& positio
     for (size_t i = 0; i < p; i++) {
         const int value = tune_param_value(*table, active[i]);
         const int magnitude = value < 0 ? -value : value;
-        region[i] = magnitude / 4 > 4 ? magnitude / 4 : 4;  // a quarter of the size, at least 4
+        // A share of the size (a quarter unless --region says), at least 1.
+        region[i] = std::max(1.0, magnitude * options.region);
+        if (options.region >= 0.25 && region[i] < 4.0) region[i] = 4.0;
         tune_param_range(active[i], &low[i], &high[i]);
     }
 
@@ -241,7 +244,7 @@ double tune_fit(tune_table_t* table, const std::vector<tune_position_t>& positio
 }
 
 const char* tune_fit_usage() {
-    return "[--threads T] [--rounds R] [--iterations M] [--k K] [--only NAME,NAME...] [--limit N]\n"
+    return "[--threads T] [--rounds R] [--iterations M] [--k K] [--region F] [--only NAME,NAME...] [--limit N]\n"
            "                     [--resume DIR] [--write DIR] POSITIONS";
 }
 
@@ -252,7 +255,13 @@ int tune_fit_command(int argc, char* argv[]) {
     std::string resume, path, only;
     long limit = 0;
     options.command = "varn-tune fit";
-    for (int i = 0; i < argc; i++) options.command += std::string(" ") + argv[i];
+    for (int i = 0; i < argc; i++) {
+        // A long --only list is named by its length, keeping the written note one line.
+        const bool list = i > 0 && strcmp(argv[i - 1], "--only") == 0 && strlen(argv[i]) > 60;
+        options.command +=
+            list ? " (" + std::to_string(std::count(argv[i], argv[i] + strlen(argv[i]), ',') + 1) + " names)"
+                 : std::string(" ") + argv[i];
+    }
     for (int i = 0; i < argc; i++) {
         const std::string flag = argv[i];
         const bool has_value = i + 1 < argc;
@@ -262,6 +271,8 @@ int tune_fit_command(int argc, char* argv[]) {
             options.rounds = atoi(argv[++i]);
         } else if (flag == "--iterations" && has_value) {
             options.iterations = atoi(argv[++i]);
+        } else if (flag == "--region" && has_value) {
+            options.region = atof(argv[++i]);
         } else if (flag == "--k" && has_value) {
             options.k = atof(argv[++i]);
         } else if (flag == "--only" && has_value) {
@@ -281,6 +292,7 @@ int tune_fit_command(int argc, char* argv[]) {
     if (path.empty()) return tune_usage_error("fit needs a positions file");
     if (options.threads < 1 || options.threads > 16) return tune_usage_error("fit: --threads must be 1 to 16");
     if (options.rounds < 0 || options.iterations < 1) return tune_usage_error("fit: bad --rounds or --iterations");
+    if (!(options.region > 0.0 && options.region <= 1.0)) return tune_usage_error("fit: --region must be in (0, 1]");
 
     std::stringstream names(only);
     std::string name;

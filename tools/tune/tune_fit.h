@@ -65,6 +65,7 @@ struct tune_options_t {
     int rounds = 5;
     int iterations = 400;     // Adam steps on the linear model per round
     double k = 0.0;           // 0: fit it first
+    double region = 0.25;     // trust region of a round, as a share of each number's size
     std::vector<int> active;  // parameters fitted (empty: all)
     std::string write_dir;    // "": write nothing; else the source folder to write after each round
     std::string command;      // how the fit was run, written into the table's files
