@@ -20,7 +20,7 @@ struct strength_anchor_t {
 };
 
 constexpr strength_anchor_t Anchors[] = {
-    {1350, 3100.0, 39, 113}, {1475, 5460.0, 31, 94}, {1600, 10300.0, 25, 76},
+    {1350, 3100.0, 39, 113}, {1475, 5460.0, 31, 94},  {1600, 10300.0, 25, 76},
     {1725, 20400.0, 20, 60}, {1850, 40600.0, 15, 45},
 };
 constexpr int AnchorCount = int(sizeof(Anchors) / sizeof(Anchors[0]));
