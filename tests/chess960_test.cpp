@@ -7,9 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "moves/perft.h"
 #include "search/search.h"
 #include "support/board_tables.h"
+#include "support/suite.h"
 #include "system/option.h"
 
 namespace {
@@ -36,38 +35,7 @@ const uint64 PerftLeafLimit = 20000000;  // every start position to depth 5
 const int PerftCheckDepth = 3;
 #endif
 
-struct perft_case_t {
-    int line;
-    std::string fen;
-    std::vector<uint64> counts;  // counts[d - 1] is the count at depth d
-};
-
-std::vector<perft_case_t> suite960() {
-    std::vector<perft_case_t> cases;
-    std::ifstream file(VARN_TEST_DATA "/perft960.epd");
-    std::string line;
-    int number = 0;
-    while (std::getline(file, line)) {
-        number++;
-        if (line.empty() || line[0] == '#') continue;
-        perft_case_t c;
-        c.line = number;
-        size_t cut = line.find(" ;");
-        c.fen = line.substr(0, cut);
-        std::stringstream fields(line.substr(cut));
-        std::string field;
-        while (std::getline(fields, field, ';')) {
-            std::stringstream words(field);
-            std::string depth;
-            uint64 count;
-            if (words >> depth >> count) c.counts.push_back(count);
-        }
-        cases.push_back(c);
-    }
-    return cases;
-}
-
-void PrintTo(const perft_case_t& c, std::ostream* out) { *out << "line" << c.line; }
+std::vector<perft_case_t> suite960() { return perft_cases("perft960.epd"); }
 
 class Perft960 : public ::testing::TestWithParam<perft_case_t> {
 protected:

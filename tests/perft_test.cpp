@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/fen.h"
 #include "moves/perft.h"
 #include "support/board_tables.h"
+#include "support/suite.h"
 
 namespace {
 
@@ -21,39 +20,7 @@ const uint64 PerftLeafLimit = 200000;
 const uint64 PerftLeafLimit = 2000000;
 #endif
 
-struct perft_case_t {
-    int line;  // line number in perft.epd, names the case
-    std::string fen;
-    std::vector<uint64> counts;  // counts[d - 1] is the count at depth d
-};
-
-std::vector<perft_case_t> suite() {
-    std::vector<perft_case_t> cases;
-    std::ifstream file(VARN_TEST_DATA "/perft.epd");
-    std::string line;
-    int number = 0;
-    while (std::getline(file, line)) {
-        number++;
-        if (line.empty()) continue;
-        perft_case_t c;
-        c.line = number;
-        size_t cut = line.find(" ;");
-        c.fen = line.substr(0, cut);
-        std::stringstream fields(line.substr(cut));
-        std::string field;
-        while (std::getline(fields, field, ';')) {
-            std::stringstream words(field);
-            std::string depth;
-            uint64 count;
-            if (words >> depth >> count) c.counts.push_back(count);
-        }
-        cases.push_back(c);
-    }
-    return cases;
-}
-
-// Names each case by its line in the suite file (CTest shows the parameter's text).
-void PrintTo(const perft_case_t& c, std::ostream* out) { *out << "line" << c.line; }
+std::vector<perft_case_t> suite() { return perft_cases("perft.epd"); }
 
 class Perft : public ::testing::TestWithParam<perft_case_t> {
 protected:
