@@ -49,6 +49,8 @@ protected:
     static void TearDownTestSuite() {
         trans_free(Trans);
         option_set("Varn Extended History Pruning", "false");
+        option_set("Varn Late Move Reductions", "true");
+        option_set("Varn Late Move Pruning", "true");
         option_set("NullMove Pruning", "Always");
         option_set("Futility Pruning", "true");
     }
@@ -59,6 +61,8 @@ protected:
         NumberThreads = 1;
         option_set("Varn Extended History Pruning", "true");
         option_set("Varn History Threshold", "40");
+        option_set("Varn Late Move Reductions", "true");
+        option_set("Varn Late Move Pruning", "true");
         // Neither the null move nor futility pruning: every move the scheme keeps is searched.
         option_set("NullMove Pruning", "Never");
         option_set("Futility Pruning", "false");
@@ -174,11 +178,16 @@ TEST_F(LateMoves, ReducedMoveThatBeatsAlphaIsSearchedAgainAtFullDepth) {
         const char* what;
         int node_type, alpha, beta;  // alpha and beta relative to the static evaluation
         bool fork_wins;
+        bool table;  // the scheme's reductions by table, or the default one-ply reduction
     } cases[] = {
-        {"null window below the fork", NodeCut, 50, 51, true},
-        {"null window above the fork", NodeCut, 200, 201, false},
+        {"null window below the fork", NodeCut, 50, 51, true, true},
+        {"null window above the fork", NodeCut, 200, 201, false, true},
+        {"one-ply reductions, below the fork", NodeCut, 50, 51, true, false},
     };
     for (const auto& c : cases) {
+        option_set("Varn Late Move Reductions", c.table ? "true" : "false");
+        search_full_settings();
+        trans_clear(Trans);
         load(ForkFen);
         std::vector<int> stages;
         const std::vector<int> moves = order(&stages);
@@ -203,11 +212,13 @@ TEST_F(LateMoves, ReducedMoveThatBeatsAlphaIsSearchedAgainAtFullDepth) {
             EXPECT_LT(depth, 6) << c.what;
         }
         // The first three moves are never reduced; some quiet move between them and the
-        // fork was (the rook's check on d8 is not: checks keep their depth).
+        // fork was (the rook's check on d8 is not under the table: checks keep their depth
+        // there, while the default one-ply rule reduces them like any late move).
         int reduced = 0;
+        int shallowest = 6;
         for (size_t i = 0; i < fork_index; i++) {
             const int depth = child_depth(moves[i]);
-            if (text_of(moves[i]) == "d1d8") {
+            if (text_of(moves[i]) == "d1d8" && c.table) {
                 EXPECT_GE(depth, 6) << c.what << ": " << text_of(moves[i]);
             } else if (i < 3) {
                 EXPECT_EQ(depth, 6) << c.what << ": " << text_of(moves[i]);
@@ -215,9 +226,17 @@ TEST_F(LateMoves, ReducedMoveThatBeatsAlphaIsSearchedAgainAtFullDepth) {
                 EXPECT_GE(depth, 1) << c.what << ": " << text_of(moves[i]);
                 EXPECT_LE(depth, 6) << c.what << ": " << text_of(moves[i]);
                 if (depth < 6) reduced++;
+                if (depth < shallowest) shallowest = depth;
             }
         }
         EXPECT_GT(reduced, 0) << c.what;
+        // The table reduces the late moves of a depth-7 node by two plies or more; the
+        // default rule by one.
+        if (c.table) {
+            EXPECT_LT(shallowest, 5) << c.what;
+        } else {
+            EXPECT_EQ(shallowest, 5) << c.what;
+        }
     }
 }
 
@@ -230,18 +249,21 @@ TEST_F(LateMoves, MoveCountPruningOnlyOutsidePvAndCheck) {
         const char* what;
         const char* fen;
         bool scheme;
+        bool pruning;  // the scheme's move-count pruning half
         int node_type;
         size_t searched;  // moves whose child was searched, the first ones in order
         size_t moves;     // legal moves
         int margin;       // alpha above the static evaluation
     } cases[] = {
-        {"non-PV", QuietFen, true, NodeCut, 7, 21, 200},
-        {"PV", QuietFen, true, NodePV, 21, 21, 200},
-        {"in check", CheckFen, true, NodeCut, 9, 9, 1000},
-        {"non-PV, history pruning", QuietFen, false, NodeCut, 3, 21, 200},
+        {"non-PV", QuietFen, true, true, NodeCut, 7, 21, 200},
+        {"PV", QuietFen, true, true, NodePV, 21, 21, 200},
+        {"in check", CheckFen, true, true, NodeCut, 9, 9, 1000},
+        {"non-PV, history pruning", QuietFen, false, true, NodeCut, 3, 21, 200},
+        {"non-PV, scheme without its pruning", QuietFen, true, false, NodeCut, 3, 21, 200},
     };
     for (const auto& c : cases) {
         option_set("Varn Extended History Pruning", c.scheme ? "true" : "false");
+        option_set("Varn Late Move Pruning", c.pruning ? "true" : "false");
         // Far below alpha a shallow node would be razored when the null move is off; in
         // check the null move is never tried, so "Always" only keeps razoring away.
         option_set("NullMove Pruning", c.margin > 250 ? "Always" : "Never");

@@ -124,6 +124,8 @@ void search_full_settings() {
     s->delta_margin = option_get_int_in_range("Delta Margin");
     s->qs_check_plies = option_get_int_in_range("Quiescence Check Plies");
     s->late_move_scheme = option_get_bool("Varn Extended History Pruning");
+    s->late_reductions = s->late_move_scheme && option_get_bool("Varn Late Move Reductions");
+    s->late_pruning = s->late_move_scheme && option_get_bool("Varn Late Move Pruning");
     s->late_history_threshold = (option_get_int_in_range("Varn History Threshold") * 16384 + 50) / 100;
 }
 
@@ -355,7 +357,7 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
 
             // 15. Late-move history pruning: quiet moves that rarely cut, late at a shallow node.
             //     The late-move scheme prunes by move count instead.
-            if (s->late_move_scheme) {
+            if (s->late_pruning) {
                 if (node_type != NodePV && !in_check && depth <= LateMovePruningDepth &&
                     searched >= search_full_late_move_count(depth) && !extended && sort->filter == StageQuiet &&
                     !search_full_is_passer_push(move, board)) {
@@ -389,7 +391,7 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
             //     then be reduced too.
             bool reduced = false;
             int reduction = 0;
-            if (s->late_move_scheme) {
+            if (s->late_reductions) {
                 if (depth >= 3 && searched >= 3 && !in_check && !extended &&
                     (sort->filter == StageQuiet || sort->filter == StageBadCapture) &&
                     !search_full_is_passer_push(move, board) && !move_is_check(move, board)) {

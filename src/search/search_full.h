@@ -47,6 +47,8 @@ struct search_settings_t {
     int delta_margin;              // "Delta Margin"
     int qs_check_plies;            // "Quiescence Check Plies"
     bool late_move_scheme;         // "Varn Extended History Pruning": the late-move scheme below
+    bool late_reductions;          // its reductions by table ("Varn Late Move Reductions")
+    bool late_pruning;             // its move-count pruning ("Varn Late Move Pruning")
     int late_history_threshold;    // "Varn History Threshold" on the 16384 scale of move_score
 };
 
@@ -83,7 +85,9 @@ bool search_full_is_passer_push(int move, const board_t* board);
 // least twice that, never below one ply of remaining depth; a reduced move that beats
 // alpha is searched again at full depth. Outside PV nodes, not in check, at depth
 // <= LateMovePruningDepth the quiet moves after search_full_late_move_count(depth)
-// searched moves are not searched at all (replacing the history pruning).
+// searched moves are not searched at all (replacing the history pruning). Each half can
+// be turned off alone ("Varn Late Move Reductions", "Varn Late Move Pruning"), which
+// puts the default rule of its step back, so that games can measure each half.
 constexpr int ReductionDepthMax = 64;
 constexpr int ReductionMovesMax = 64;
 constexpr int LateMovePruningDepth = 4;
