@@ -80,6 +80,9 @@ struct search_control_t {
     int poll_countdown;  // nodes left before the next poll
     int poll_period;
     double last_status_time;  // elapsed seconds at the last status line
+    // The thread's nodes as of its last poll or report line, for the lines of a search on
+    // several threads, which show the nodes of all of them (search_nodes_all).
+    std::atomic<sint64> nodes_published;
 };
 
 // A thread's working state.
@@ -138,6 +141,14 @@ void search_clear();
 // all threads and returns the nodes left under the limit (0 or less: reached). It also
 // brings the thread's next poll forward, so that no thread runs far past the limit.
 sint64 search_node_budget(int thread);
+// The nodes of all threads together as a report line of the thread shows them with
+// several threads: the thread first publishes its own count, then the published counts
+// are added up (each at most a poll period behind: 256 nodes a worker, 10000 the main
+// thread). Lines printed one after another never show fewer nodes.
+sint64 search_nodes_all(int thread);
+// The figures of a line with nodes of all threads: elapsed (the main thread's, or the
+// reporting thread's) and nodes give nps as the one-thread lines do (0 in the first second).
+double search_speed_of(sint64 nodes, double elapsed);
 // Refreshes elapsed, speed and cpu_usage of the thread from its clock.
 void search_update_current(int thread);
 // The poll: status line (main thread, at most once a second), waiting input, limits,

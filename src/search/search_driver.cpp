@@ -52,7 +52,7 @@ void report_line_fill(report_line_t* entry, const search_line_t* line, int threa
     entry->seldepth = current->max_height;
     entry->value = line->value;
     entry->time_ms = current->elapsed * 1000.0;
-    entry->nodes = current->nodes;
+    entry->nodes = threads_count() > 1 ? search_nodes_all(thread) : current->nodes;
     pv_to_string(line->pv, entry->pv_text, PvStringSize);
 }
 
@@ -138,9 +138,14 @@ void search_main() {
             // 4.
             search_update_current(0);
             if (line == SearchInput.extra_lines) {
+                sint64 nodes = current->nodes;
+                double speed = current->speed;
+                if (threads_count() > 1) {
+                    nodes = search_nodes_all(0);
+                    speed = search_speed_of(nodes, current->elapsed);
+                }
                 send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth, current->max_height,
-                     current->elapsed * 1000.0, (long long)(current->nodes * NumberThreads),
-                     current->speed * NumberThreads);
+                     current->elapsed * 1000.0, (long long)nodes, speed);
             }
 
             // 5. From now on a poll may end the search (the weakened search first completes
