@@ -47,6 +47,7 @@ void search_clear() {
     SearchInput.node_cap = 0;
     SearchInput.searchmoves.count = 0;
     SearchInput.strength_limited = false;
+    SearchInput.chess960_text = false;
     SearchNodeTotal.store(0, std::memory_order_relaxed);
 
     // The main thread's records always exist, whatever "Number of Threads" said.

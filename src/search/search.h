@@ -30,6 +30,7 @@
 
 #include "board/board.h"
 #include "moves/list.h"
+#include "moves/move.h"
 #include "moves/pv.h"
 #include "search/threads.h"
 #include "system/util.h"
@@ -68,6 +69,7 @@ struct search_request_t {
     list_t searchmoves;     // the root moves the "go" line named (count 0: every move)
     int shown_lines;        // best lines printed, 1 .. extra_lines + 1
     bool strength_limited;  // a weakened search: the driver picks the move among its lines
+    bool chess960_text;     // castles printed as the king taking its rook ("UCI_Chess960" at "go")
 };
 
 // A thread's control flags and its abort point.
@@ -131,6 +133,13 @@ extern root_progress_t SearchRoot[ThreadMax];
 
 inline void search_flag_set(std::atomic<bool>* flag, bool value) { flag->store(value, std::memory_order_release); }
 inline bool search_flag_get(const std::atomic<bool>* flag) { return flag->load(std::memory_order_acquire); }
+
+// The text of a move of the search as the interface prints it: castles in the notation
+// "UCI_Chess960" asks for when the search began, whatever rules the root position was
+// read by (a "go" before any "position", or an option changed after it).
+inline bool search_move_text(int move, char string[], int size) {
+    return move_to_uci_string(move, SearchInput.position.chess960 != 0, SearchInput.chess960_text, string, size);
+}
 
 bool depth_is_ok(int depth);    // DepthLowest..DepthHighest
 bool height_is_ok(int height);  // 0..255
