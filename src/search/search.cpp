@@ -6,6 +6,7 @@
 
 #include "moves/move.h"
 #include "moves/move_do.h"
+#include "search/search_driver.h"
 #include "search/trans.h"
 
 // The records the search keeps in its frames must not need destructors: the abort
@@ -161,14 +162,16 @@ void search_check(int thread) {
     search_update_current(0);
     if (current->elapsed >= info->last_status_time + 1.0) {
         info->last_status_time = current->elapsed;
-        sint64 nodes = current->nodes;
-        double speed = current->speed;
         if (threads_count() > 1) {
-            nodes = search_nodes_all(0);
-            speed = search_speed_of(nodes, current->elapsed);
+            pthread_mutex_lock(&CriticalSection);  // see search_nodes_all
+            const sint64 nodes = search_nodes_all(0);
+            send("info time %.0f nodes %lld nps %.0f cpuload %.0f", current->elapsed * 1000.0, (long long)nodes,
+                 search_speed_of(nodes, current->elapsed), current->cpu_usage * 1000.0);
+            pthread_mutex_unlock(&CriticalSection);
+        } else {
+            send("info time %.0f nodes %lld nps %.0f cpuload %.0f", current->elapsed * 1000.0,
+                 (long long)current->nodes, current->speed, current->cpu_usage * 1000.0);
         }
-        send("info time %.0f nodes %lld nps %.0f cpuload %.0f", current->elapsed * 1000.0, (long long)nodes, speed,
-             current->cpu_usage * 1000.0);
         trans_stats(Trans);
     }
 

@@ -153,7 +153,8 @@ sint64 search_node_budget(int thread);
 // The nodes of all threads together as a report line of the thread shows them with
 // several threads: the thread first publishes its own count, then the published counts
 // are added up (each at most a poll period behind: 256 nodes a worker, 10000 the main
-// thread). Lines printed one after another never show fewer nodes.
+// thread). Every line that shows them is counted and sent under CriticalSection, so a
+// line printed after another never shows fewer nodes.
 sint64 search_nodes_all(int thread);
 // The figures of a line with nodes of all threads: elapsed (the main thread's, or the
 // reporting thread's) and nodes give nps as the one-thread lines do (0 in the first second).

@@ -139,14 +139,16 @@ void search_main() {
             // 4.
             search_update_current(0);
             if (line == SearchInput.extra_lines) {
-                sint64 nodes = current->nodes;
-                double speed = current->speed;
                 if (threads_count() > 1) {
-                    nodes = search_nodes_all(0);
-                    speed = search_speed_of(nodes, current->elapsed);
+                    pthread_mutex_lock(&CriticalSection);  // see search_nodes_all
+                    const sint64 nodes = search_nodes_all(0);
+                    send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth, current->max_height,
+                         current->elapsed * 1000.0, (long long)nodes, search_speed_of(nodes, current->elapsed));
+                    pthread_mutex_unlock(&CriticalSection);
+                } else {
+                    send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth, current->max_height,
+                         current->elapsed * 1000.0, (long long)current->nodes, current->speed);
                 }
-                send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth, current->max_height,
-                     current->elapsed * 1000.0, (long long)nodes, speed);
             }
 
             // 5. From now on a poll may end the search (the weakened search first completes
