@@ -1,5 +1,6 @@
 // Chess960 over the real engine binary: castling sent as the king taking its own rook
-// with "UCI_Chess960" on and as the king's two-file step with it off, castling read in
+// with "UCI_Chess960" on and as the king's two-file step with it off (the value at "go",
+// whatever it was when the position was read, or when none was), castling read in
 // "position ... moves", and no book move in Chess960.
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "moves/move_legal.h"
 #include "support/board_tables.h"
 #include "support/engine_process.h"
+#include "support/move_texts.h"
 
 namespace {
 
@@ -119,6 +121,93 @@ TEST_F(Chess960Protocol, CastlingIsReadInTheMoveList) {
         }
         std::string move = best(position, "go depth 3");
         EXPECT_NE(std::find(texts.begin(), texts.end(), move), texts.end()) << position << ": " << move;
+    }
+}
+
+// The words of a line.
+std::vector<std::string> words_of(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    std::string word;
+    while (in >> word) words.push_back(word);
+    return words;
+}
+
+// The moves after "pv" of every line that has them.
+std::vector<std::vector<std::string>> pvs_of(const std::vector<std::string>& lines) {
+    std::vector<std::vector<std::string>> pvs;
+    for (const std::string& line : lines) {
+        const std::vector<std::string> words = words_of(line);
+        const auto pv = std::find(words.begin(), words.end(), "pv");
+        if (pv != words.end()) pvs.emplace_back(pv + 1, words.end());
+    }
+    return pvs;
+}
+
+// Castling is written in the notation that "UCI_Chess960" asks for when "go" comes, also
+// when the position was read with the other value (an option changed after "position"):
+// the search plays by the rules the position was read with, and only the texts follow.
+TEST_F(Chess960Protocol, CastlingTextFollowsTheOptionAtGo) {
+    const char* const WhiteMates = "4rkr1/4p1p1/8/8/8/8/8/4K2R w K - 0 1";  // castling mates
+    const char* const BlackMates = "4k2r/8/8/8/8/8/4P1P1/4RKR1 b k - 0 1";
+    const struct {
+        const char* before;  // "UCI_Chess960" when the position is read
+        const char* at_go;   // ... when "go" comes
+        const char* fen;
+        const char* move;
+    } cases[] = {
+        {"false", "true", WhiteMates, "e1h1"}, {"true", "false", WhiteMates, "e1g1"},
+        {"false", "true", BlackMates, "e8h8"}, {"true", "false", BlackMates, "e8g8"},
+        {"true", "true", WhiteMates, "e1h1"},  {"false", "false", BlackMates, "e8g8"},
+    };
+    send("setoption name OwnBook value false");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + ", " + c.before + " then " + c.at_go);
+        send(std::string("setoption name UCI_Chess960 value ") + c.before);
+        send(std::string("position fen ") + c.fen);
+        send(std::string("setoption name UCI_Chess960 value ") + c.at_go);
+        send("go depth 3");
+        std::vector<std::string> lines;
+        std::string line;
+        while (process_read_line(&engine, &line, 60.0)) {
+            lines.push_back(line);
+            if (line.rfind("bestmove", 0) == 0) break;
+        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(words_of(lines.back()), (std::vector<std::string>{"bestmove", c.move}));
+        const std::vector<std::vector<std::string>> pvs = pvs_of(lines);
+        ASSERT_FALSE(pvs.empty());
+        EXPECT_EQ(pvs.back(), std::vector<std::string>{c.move});
+    }
+}
+
+// "go" before any "position" searches the start position; with "UCI_Chess960" on, every
+// line it prints must read as Chess960 moves (its lines castle from depth 12 on, and a
+// castle written e1g1 is a king's step that Chess960 does not allow).
+TEST_F(Chess960Protocol, GoBeforeAnyPositionWritesTheOptionsCastling) {
+    send("setoption name OwnBook value false");
+    send("setoption name UCI_Chess960 value true");
+    send("go depth 12");
+    std::vector<std::string> lines;
+    std::string line;
+    while (process_read_line(&engine, &line, 120.0)) {
+        lines.push_back(line);
+        if (line.rfind("bestmove", 0) == 0) break;
+    }
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back().rfind("bestmove ", 0), 0u) << lines.back();
+    std::vector<std::vector<std::string>> pvs = pvs_of(lines);
+    pvs.push_back({words_of(lines.back())[1]});
+    ASSERT_GE(pvs.size(), 2u);
+    for (const std::vector<std::string>& pv : pvs) {
+        board_t board;
+        board_from_fen(&board, StartFen, true);
+        for (const std::string& text : pv) {
+            const int move = legal_move(&board, text);
+            ASSERT_NE(move, NoMove) << text << " is no Chess960 move in the line: " << testing::PrintToString(pv);
+            undo_t undo;
+            move_do(&board, move, &undo);
+        }
     }
 }
 

@@ -11,16 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "board/attack.h"
 #include "board/fen.h"
 #include "board/hash.h"
 #include "board/random.h"
 #include "interface/position_command.h"
 #include "moves/list.h"
 #include "moves/move.h"
+#include "moves/move_check.h"
 #include "moves/move_do.h"
 #include "moves/move_legal.h"
 #include "moves/perft.h"
+#include "moves/see.h"
 #include "search/search.h"
+#include "search/sort.h"
 #include "support/board_tables.h"
 #include "support/suite.h"
 #include "system/option.h"
@@ -179,15 +183,48 @@ TEST_F(Chess960, StandardGameReadsBothCastlingTexts) {
     EXPECT_FALSE(move_is_castle(move_from_string("e1h1", &board)));  // no rook on h1
 }
 
-// A castle is quiet: no capture of the rook it names, nothing tactical about it.
+// A castle is quiet: no capture of the rook it names, nothing tactical about it, an
+// exchange worth 0, and when it checks the quiescence search's quiet checks keep it
+// (they drop checks that lose material). Each position is read by Chess960 rules (the
+// king takes its rook) and, where it is also a standard castle, by the standard ones.
+// The rook's square attacked by the enemy (h1 by the rook h8, a1 by the bishop h8) used
+// to count as the king taking a defended rook; unattacked, as a rook won.
 TEST_F(Chess960, CastleIsNoCapture) {
-    board_t board;
-    board_from_fen(&board, "4k3/8/8/8/8/8/8/4K2R w H - 0 1", true);
-    int move = move_from_string("e1h1", &board);
-    ASSERT_TRUE(move_is_castle(move));
-    EXPECT_FALSE(move_is_capture(move, &board));
-    EXPECT_FALSE(move_is_tactical(move, &board));
-    EXPECT_EQ(move_capture(move, &board), Empty);
+    const struct {
+        const char* fen;
+        const char* castle960;
+        const char* castle;  // the standard text, or null
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1h1", "e1g1"},   // no check
+        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1h1", "e1g1"},   // the rook checks from f1
+        {"5k1r/8/8/8/8/8/8/4K2R w K - 0 1", "e1h1", "e1g1"},  // ... its square h1 attacked
+        {"3k3b/8/8/8/8/8/8/RK6 w A - 0 1", "b1a1", nullptr},  // from d1, a1 attacked
+        {"5k2/8/8/8/8/8/8/5KR1 w G - 0 1", "f1g1", nullptr},  // the king lands on its rook's square
+        {"r3k3/8/8/8/8/8/8/3K4 b q - 0 1", "e8a8", "e8c8"},   // Black checks from d8
+    };
+    for (const auto& c : cases) {
+        for (const bool chess960 : {true, false}) {
+            const char* text = chess960 ? c.castle960 : c.castle;
+            if (text == nullptr) continue;
+            SCOPED_TRACE(std::string(c.fen) + " " + text);
+            board_t board;
+            board_from_fen(&board, c.fen, chess960);
+            const int move = move_from_string(text, &board);
+            ASSERT_TRUE(move_is_castle(move));
+            EXPECT_FALSE(move_is_capture(move, &board));
+            EXPECT_FALSE(move_is_tactical(move, &board));
+            EXPECT_EQ(move_capture(move, &board), Empty);
+            EXPECT_EQ(see_move(move, &board), 0);
+            if (!move_is_check(move, &board)) continue;
+            attack_t attack[1];
+            attack_set(attack, &board);
+            sort_t sort[1];
+            sort_init_qs(sort, &board, attack, true);
+            bool kept = false;
+            for (int next; (next = sort_next_qs(sort)) != NoMove;) kept |= next == move;
+            EXPECT_TRUE(kept) << "the checking castle is missing from the quiet checks";
+        }
+    }
 }
 
 struct fen_case_t {

@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -736,29 +737,127 @@ TEST(RefereeClock, TimeControlAndGoLine) {
     EXPECT_EQ(tc_go_line(tc, 9876.9, -3.0), "go wtime 9876 btime 0 winc 100 binc 100");
 }
 
-// Stopped by SIGTERM in the middle of a game, the referee first kills and reaps the
-// engines it started, even one that ignores SIGTERM itself.
-TEST(RefereeMatch, SignalKillsTheEngines) {
-    std::string dir = temp_dir();
-    std::string pid_file = dir + "/hang.pid";
-    std::string openings = write_file(dir, "openings.txt", "startpos\n");
-    engine_process_t referee;
-    ASSERT_TRUE(process_start(&referee, VARN_REFEREE_BINARY,
-                              {"--engine1", fake("play", "e2e4 e7e5"), "--engine2", fake("hang", "", pid_file),
-                               "--openings", openings, "--games", "1", "--tc", "100+0"}));
-    int pid = 0;
-    for (int wait = 0; wait < 500 && pid <= 0; wait++) {
-        usleep(10000);
-        pid = atoi(read_file(pid_file).c_str());
+// The process ids a hanging fake engine wrote, one a line.
+std::vector<int> pids_in(const std::string& path) {
+    std::vector<int> pids;
+    const std::string text = read_file(path);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        int pid = atoi(text.substr(pos, end - pos).c_str());
+        if (pid > 0) pids.push_back(pid);
+        pos = end + 1;
     }
-    ASSERT_GT(pid, 0) << "the hanging engine never got its go";
-    usleep(50000);  // let it become the process that ignores SIGTERM
-    EXPECT_EQ(kill(pid, 0), 0) << "the engine should still run before the signal";
-    kill(referee.pid, SIGTERM);
-    EXPECT_EQ(process_wait(&referee, 10.0), -1) << "the referee dies of the signal";
-    EXPECT_EQ(referee.pid, -1) << "the referee did not end within 10 s";
-    process_stop(&referee);
-    errno = 0;
-    EXPECT_EQ(kill(pid, 0), -1) << "process " << pid << " outlived the referee";
-    EXPECT_EQ(errno, ESRCH);
+    return pids;
+}
+
+// Stopped by SIGTERM or SIGINT, the referee starts no more games, ends the engines of the
+// games under way (even one that ignores SIGTERM itself), reports those games as
+// unfinished (no result, no fault, not counted; "*" in the PGN), prints the summary of the
+// finished ones and exits at once with 128 + the signal's number. In the first case game
+// 1 is played out (the "later" fake plays the first time it is started) and game 2 hangs;
+// in the second, three games at once all hang.
+TEST(RefereeMatch, StopSignalEndsTheMatchCleanly) {
+    struct {
+        int sig;
+        const char* name;
+        int concurrency;
+        int hung;  // engines hanging in games under way when the signal comes
+        std::vector<std::string> games, tail;
+    } cases[] = {
+        {SIGTERM,
+         "SIGTERM",
+         1,
+         1,
+         {"game 1: one vs two: 0-1 {Black mates} 4 plies",
+          "game 2: two vs one: * {unfinished: the referee was stopped by SIGTERM} 0 plies"},
+         {"summary: 1 games, one vs two", "one: 0 wins, 0 draws, 1 losses, score 0.0%",
+          "elo difference of one: -inf +/- inf (95%)", "faults of one: illegal 0, crash 0, hang 0, time 0",
+          "faults of two: illegal 0, crash 0, hang 0, time 0",
+          "sprt: 1 games, 0 pairs [0 0 0 0 0]: LLR 0.00 (-2.94, 2.94) elo0 0 elo1 50: continue",
+          "stopped by SIGTERM: 1 unfinished game not counted"}},
+        {SIGINT,
+         "SIGINT",
+         3,
+         3,
+         {"game 1: one vs two: * {unfinished: the referee was stopped by SIGINT} 1 plies",
+          "game 2: two vs one: * {unfinished: the referee was stopped by SIGINT} 0 plies",
+          "game 3: one vs two: * {unfinished: the referee was stopped by SIGINT} 1 plies"},
+         {"summary: 0 games, one vs two", "one: 0 wins, 0 draws, 0 losses, score 0.0%",
+          "elo difference of one: n/a (95%)", "faults of one: illegal 0, crash 0, hang 0, time 0",
+          "faults of two: illegal 0, crash 0, hang 0, time 0",
+          "sprt: 0 games, 0 pairs [0 0 0 0 0]: LLR 0.00 (-2.94, 2.94) elo0 0 elo1 50: continue",
+          "stopped by SIGINT: 3 unfinished games not counted"}},
+    };
+    for (const auto& c : cases) {
+        std::string dir = temp_dir();
+        std::string marker = dir + "/played";
+        std::string pid_file = marker + ".pids";
+        // The second case's engine finds its marker already there and hangs in every game.
+        if (c.sig == SIGINT) write_file(dir, "played", "");
+        std::string openings = write_file(dir, "openings.txt", "startpos\n");
+        std::string pgn = dir + "/games.pgn";
+        engine_process_t referee;
+        ASSERT_TRUE(process_start(&referee, VARN_REFEREE_BINARY,
+                                  {"--engine1",
+                                   fake("play", FoolsMate),
+                                   "--engine2",
+                                   fake("later", FoolsMate, marker),
+                                   "--name1",
+                                   "one",
+                                   "--name2",
+                                   "two",
+                                   "--openings",
+                                   openings,
+                                   "--games",
+                                   "8",
+                                   "--concurrency",
+                                   std::to_string(c.concurrency),
+                                   "--tc",
+                                   "100+0",
+                                   "--pgn",
+                                   pgn,
+                                   "--sprt",
+                                   "0",
+                                   "50"}));
+        std::vector<int> pids;
+        for (int wait = 0; wait < 500 && int(pids.size()) < c.hung; wait++) {
+            usleep(10000);
+            pids = pids_in(pid_file);
+        }
+        ASSERT_EQ(int(pids.size()), c.hung) << c.name << ": the hanging engines never got their go";
+        usleep(100000);  // let them become processes that ignore SIGTERM
+        for (int pid : pids) EXPECT_EQ(kill(pid, 0), 0) << c.name << ": an engine should still run before the signal";
+        const double start = monotonic_seconds_for_test();
+        kill(referee.pid, c.sig);
+        const std::string out = process_read_all(&referee, 10.0);
+        int wait_status = 0;
+        ASSERT_TRUE(process_wait_status(&referee, 10.0, &wait_status)) << c.name << ": the referee did not end";
+        const double elapsed = monotonic_seconds_for_test() - start;
+        process_stop(&referee);
+        EXPECT_LT(elapsed, 3.0) << c.name;
+        ASSERT_TRUE(WIFEXITED(wait_status)) << c.name << ": the referee died of a signal";
+        EXPECT_EQ(WEXITSTATUS(wait_status), 128 + c.sig) << c.name;
+
+        std::vector<std::string> games = lines_starting(out, "game ");
+        std::sort(games.begin(), games.end());  // the games under way end in any order
+        EXPECT_EQ(games, c.games) << c.name << "\n" << out;
+        const size_t summary = out.find("summary: ");
+        ASSERT_NE(summary, std::string::npos) << out;
+        std::vector<std::string> tail = lines_starting(out.substr(summary), "");
+        EXPECT_EQ(tail, c.tail) << c.name << "\n" << out;
+
+        // Every game reported is in the PGN, in order, the unfinished ones without a result.
+        const std::string text = read_file(pgn);
+        EXPECT_EQ(lines_starting(text, "[Round ").size(), c.games.size()) << text;
+        EXPECT_EQ(lines_starting(text, "[Result \"*\"]").size(), size_t(c.hung)) << text;
+        EXPECT_EQ(lines_starting(text, "[Termination \"unterminated\"]").size(), size_t(c.hung)) << text;
+
+        for (int pid : pids) {
+            errno = 0;
+            EXPECT_EQ(kill(pid, 0), -1) << c.name << ": process " << pid << " outlived the referee";
+            EXPECT_EQ(errno, ESRCH);
+        }
+    }
 }

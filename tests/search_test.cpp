@@ -46,14 +46,22 @@ protected:
         for (int t = 0; t < ThreadMax; t++) SearchCurrent[t].line_index = 0;
         search_clear();
         for (int t = 0; t < 2; t++) clock_set(&SearchCurrent[t].clock, 0.0, 0.0);
+        // The poll reads waiting input, and at the end of its input the engine exits with
+        // status 0: on the test runner's standard input (at its end, or a terminal) a
+        // test would end there as a pass without checking anything. An open pipe with
+        // nothing in it is a GUI that says nothing.
+        ASSERT_TRUE(fd_capture_begin(&silent_input, 0));
+        clearerr(stdin);
         ASSERT_TRUE(fd_capture_begin(&output, 1));
     }
     void TearDown() override {
         fd_capture_end(&output);
+        fd_capture_end(&silent_input);
         trans_free(Trans);
         NumberThreads = 1;
         SearchInputHook = nullptr;
     }
+    fd_capture_t silent_input;  // standard input: an open pipe that stays empty
     fd_capture_t output;
 };
 
@@ -200,10 +208,13 @@ TEST_F(SearchRecords, StatusLineAtMostOnceASecond) {
     EXPECT_FALSE(check_aborts(0));
     EXPECT_EQ(fd_capture_drain(&output), "");  // less than a second since the start
 
+    // The worker's poll publishes its count; the status line shows the nodes of both
+    // threads and the nps from them over the main thread's time.
+    SearchCurrent[1].nodes = 30000;
+    EXPECT_FALSE(check_aborts(1));
     clock_set(&SearchCurrent[0].clock, 2.0, 1.0);
     EXPECT_FALSE(check_aborts(0));
-    // nodes and nps are the main thread's figures times the thread count (2).
-    EXPECT_EQ(fd_capture_drain(&output), "info time 2000 nodes 100000 nps 50000 cpuload 500\ninfo hashfull 0\n");
+    EXPECT_EQ(fd_capture_drain(&output), "info time 2000 nodes 80000 nps 40000 cpuload 500\ninfo hashfull 0\n");
     EXPECT_DOUBLE_EQ(SearchInfo[0].last_status_time, 2.0);
 
     clock_set(&SearchCurrent[0].clock, 2.9, 1.0);

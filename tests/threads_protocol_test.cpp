@@ -175,7 +175,9 @@ void expect_legal_bestmove(const std::string& fen, const search_answer_t& answer
 // Checks the reports of a finished search: "info depth D" iteration lines, best lines
 // "info multipv 1 depth D ... pv ..." with legal lines and no falling depth (at least
 // min_depth at the end), then last "info time T nodes N nps X cpuload C" and
-// "info hashfull H".
+// "info hashfull H". The nodes of every line count all threads together, so they never
+// fall from one line to the next, up to the closing total (a line that showed one
+// thread's count, or the main thread's count times the threads, would break that).
 void expect_sound_report(const std::string& fen, const search_answer_t& answer, int min_depth) {
     expect_legal_bestmove(fen, answer);
     const std::vector<std::string>& lines = answer.lines;
@@ -218,6 +220,19 @@ void expect_sound_report(const std::string& fen, const search_answer_t& answer, 
     EXPECT_GE(iteration_lines, 1) << "no \"info depth\" line for " << fen;
     EXPECT_GE(best_lines, 1) << "no best line for " << fen;
     EXPECT_GE(best_depth, min_depth) << fen;
+    long long nodes_before = 0;
+    std::string line_before = "(none)";
+    for (const std::string& line : lines) {
+        const std::vector<std::string> words = split_words(line);
+        for (size_t i = 1; i + 1 < words.size(); i++) {
+            if (words[i] != "nodes") continue;
+            const long long nodes = atoll(words[i + 1].c_str());
+            EXPECT_GE(nodes, nodes_before) << "fewer nodes than the line before (" << line_before << "): " << line;
+            nodes_before = nodes;
+            line_before = line;
+            break;
+        }
+    }
     // The move played need not be the one of the last line printed: when two threads
     // finish the same depth with the same score, only the first of them is printed (a line
     // must improve on what was shown), and the best move comes from the lower-numbered

@@ -114,10 +114,24 @@ protected:
     void SetUp() override {
         board_tables_init();
         board_from_fen(&board, StartFen);
+        polyglot = polyglot_binary();
+        if (polyglot.empty()) GTEST_SKIP() << "polyglot is not installed";
     }
     void TearDown() override { process_stop(&adapter); }
 
     void send(const std::string& line) { ASSERT_TRUE(process_send(&adapter, line)) << line; }
+
+    // Starts the adapter with the shipped file, the command line's engine in place of the
+    // packaged one, and opens the xboard dialogue: the feature lines up to "feature done=1"
+    // go to `features`.
+    void start_adapter(std::vector<std::string>* features) {
+        ASSERT_TRUE(process_start(&adapter, polyglot, {VARN_XBOARD_INI, "-ec", VARN_ENGINE_BINARY}));
+        send("xboard");
+        send("protover 2");
+        std::string done;
+        ASSERT_TRUE(read_until_prefix(&adapter, "feature done=1", &done, features, 20.0))
+            << "the adapter never finished its feature list";
+    }
 
     // Plays a move of the game on the test's own board; it must be legal there.
     void play(const std::string& text) {
@@ -150,23 +164,15 @@ protected:
         return text;
     }
 
+    std::string polyglot;  // the adapter's binary (the test is skipped without one)
     board_t board;
     engine_process_t adapter;
     int moves_played = 0;
 };
 
 TEST_F(XboardAdapter, PlaysLegalMovesAndEndsCleanly) {
-    const std::string polyglot = polyglot_binary();
-    if (polyglot.empty()) GTEST_SKIP() << "polyglot is not installed";
-
-    // The shipped file, with the command line's engine in place of the packaged one.
-    ASSERT_TRUE(process_start(&adapter, polyglot, {VARN_XBOARD_INI, "-ec", VARN_ENGINE_BINARY}));
-    send("xboard");
-    send("protover 2");
-    std::string done;
     std::vector<std::string> features;
-    ASSERT_TRUE(read_until_prefix(&adapter, "feature done=1", &done, &features, 20.0))
-        << "the adapter never finished its feature list";
+    ASSERT_NO_FATAL_FAILURE(start_adapter(&features));
     // The adapter reached the engine and shows the shipped file's engine settings.
     EXPECT_TRUE(contains(features, "feature myname=\"Varn 1.4.1SE\"")) << "the engine's own name";
     EXPECT_TRUE(contains(features, "feature option=\"OwnBook -check 0\""));
@@ -217,14 +223,8 @@ TEST_F(XboardAdapter, PlaysLegalMovesAndEndsCleanly) {
 // "UCI_Chess960", and passes the engine's castling on in the xboard form: a mate by
 // castling with the king on f1 and the rook on h1 (the king steps to g1, the rook to f1).
 TEST_F(XboardAdapter, PlaysChess960) {
-    const std::string polyglot = polyglot_binary();
-    if (polyglot.empty()) GTEST_SKIP() << "polyglot is not installed";
-    ASSERT_TRUE(process_start(&adapter, polyglot, {VARN_XBOARD_INI, "-ec", VARN_ENGINE_BINARY}));
-    send("xboard");
-    send("protover 2");
-    std::string done;
     std::vector<std::string> features;
-    ASSERT_TRUE(read_until_prefix(&adapter, "feature done=1", &done, &features, 20.0));
+    ASSERT_NO_FATAL_FAILURE(start_adapter(&features));
     EXPECT_TRUE(contains(features, "feature variants=\"normal,fischerandom\""));
 
     send("new");

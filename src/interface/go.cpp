@@ -114,10 +114,10 @@ void report_best_move() {
         return;
     }
     char move_string[MoveStringSize];
-    move_to_string(line->move, move_string, MoveStringSize);
+    search_move_text(line->move, move_string, MoveStringSize);
     if (line->pv[0] == line->move && move_is_ok(line->pv[1])) {
         char ponder_string[MoveStringSize];
-        move_to_string(line->pv[1], ponder_string, MoveStringSize);
+        search_move_text(line->pv[1], ponder_string, MoveStringSize);
         send("bestmove %s ponder %s", move_string, ponder_string);
     } else {
         send("bestmove %s", move_string);

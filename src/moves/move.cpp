@@ -46,6 +46,23 @@ bool move_to_string(int move, char string[], int size) {
     return true;
 }
 
+bool move_to_uci_string(int move, bool board_chess960, bool chess960_text, char string[], int size) {
+    if (move_is_castle(move) && board_chess960 != chess960_text) {
+        const int from = move_from(move);
+        const int to = move_to(move);
+        const int rank = to & ~0xF;
+        int text_to = to;
+        if (chess960_text) {
+            // The standard word names the king's destination, g or c: its rook is in the corner.
+            text_to = rank | (square_file(to) > square_file(from) ? FileH : FileA);
+        } else if (square_file(from) == FileE && (square_file(to) == FileH || square_file(to) == FileA)) {
+            text_to = square_file(to) == FileH ? from + 2 : from - 2;
+        }
+        move = move_make_flags(from, text_to, MoveCastle);
+    }
+    return move_to_string(move, string, size);
+}
+
 int move_from_string(const char string[], const board_t* board) {
     char text[3];
     text[0] = string[0];

@@ -58,6 +58,13 @@ int move_capture(int move, const board_t* board);  // code of the captured piece
 
 // Coordinate text (e2e4, e7e8q, e1g1, "null"); false (nothing written) when size <= 5.
 bool move_to_string(int move, char string[], int size);
+// The same for the interface, whose castling notation may differ from the rules the
+// move word was made by (board_chess960: the board's chess960 flag): with chess960_text
+// a castle is written as the king taking its own rook (e1h1), without it as the king's
+// two-square step (e1g1) when it is the standard castle (king on the e-file, rook in its
+// corner); a Chess960 castle that has no standard text keeps its own. Equal flags give
+// exactly move_to_string.
+bool move_to_uci_string(int move, bool board_chess960, bool chess960_text, char string[], int size);
 // The move word for a coordinate text in the position, NoMove when the text is
 // malformed; legality is not tested. In the standard game castling may also be
 // written as the king taking its own rook (e1h1, e8a8); on a Chess960 board it is

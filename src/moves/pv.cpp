@@ -33,13 +33,17 @@ void pv_cat(uint16 dst[], const uint16 src[], int move) {
 }
 
 bool pv_to_string(const uint16 pv[], char string[], int size) {
+    return pv_to_uci_string(pv, false, false, string, size);
+}
+
+bool pv_to_uci_string(const uint16 pv[], bool board_chess960, bool chess960_text, char string[], int size) {
     if (size < PvStringSize) return false;
     int pos = 0;
     for (int i = 0; pv[i] != NoMove; i++) {
         int need = (i == 0 ? 0 : 1) + MoveStringSize;
         if (size - pos < need) break;
         if (i != 0) string[pos++] = ' ';
-        move_to_string(pv[i], string + pos, size - pos);
+        move_to_uci_string(pv[i], board_chess960, chess960_text, string + pos, size - pos);
         while (string[pos] != '\0') pos++;
     }
     string[pos] = '\0';

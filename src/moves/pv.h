@@ -13,5 +13,7 @@ void pv_copy(uint16 dst[], const uint16 src[]);
 void pv_cat(uint16 dst[], const uint16 src[], int move);
 // Moves separated by blanks; false (nothing written) when size < 512.
 bool pv_to_string(const uint16 pv[], char string[], int size);
+// The same with castles written as move_to_uci_string writes them.
+bool pv_to_uci_string(const uint16 pv[], bool board_chess960, bool chess960_text, char string[], int size);
 
 inline void pv_clear(uint16 pv[]) { pv[0] = 0; }

@@ -77,6 +77,10 @@ int see_swap(see_list_t lists[2], const board_t* board, int colour, int square, 
 }  // namespace
 
 int see_move(int move, const board_t* board) {
+    // A castle exchanges nothing: the Chess960 word names the square of the king's own
+    // rook, which is no victim, and a legal castle never puts the king on an attacked
+    // square. (A pseudo-legal one that does is refused by the legality test anyway.)
+    if (move_is_castle(move)) return 0;
     int from = move_from(move);
     int to = move_to(move);
     int mover = board->squares[from];

@@ -8,7 +8,7 @@
 
 // Gain in centipawns for the side making the move (not necessarily a capture);
 // negative when it loses material. The side is the moving man's colour, so the
-// evaluation may also score a move of the side not to move.
+// evaluation may also score a move of the side not to move. A castle is worth 0.
 int see_move(int move, const board_t* board);
 // Gain (>= 0) for the colour if it starts capturing on the square.
 int see_square(const board_t* board, int square, int colour);

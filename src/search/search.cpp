@@ -6,6 +6,7 @@
 
 #include "moves/move.h"
 #include "moves/move_do.h"
+#include "search/search_driver.h"
 #include "search/trans.h"
 
 // The records the search keeps in its frames must not need destructors: the abort
@@ -47,6 +48,7 @@ void search_clear() {
     SearchInput.node_cap = 0;
     SearchInput.searchmoves.count = 0;
     SearchInput.strength_limited = false;
+    SearchInput.chess960_text = false;
     SearchNodeTotal.store(0, std::memory_order_relaxed);
 
     // The main thread's records always exist, whatever "Number of Threads" said.
@@ -60,6 +62,7 @@ void search_clear() {
         info->poll_period = thread == 0 ? PollPeriod : WorkerPollPeriod;
         info->poll_countdown = info->poll_period;
         info->last_status_time = 0.0;
+        info->nodes_published.store(0, std::memory_order_relaxed);
 
         search_thread_t* current = &SearchCurrent[thread];
         line_clear(&SearchBest[thread][0]);
@@ -86,6 +89,17 @@ void search_clear() {
         current->cpu_usage = 0.0;
     }
 }
+
+sint64 search_nodes_all(int thread) {
+    ASSERT(thread >= 0 && thread < ThreadMax);
+    SearchInfo[thread].nodes_published.store(SearchCurrent[thread].nodes, std::memory_order_relaxed);
+    const int threads = threads_count();
+    sint64 nodes = 0;
+    for (int i = 0; i < threads; i++) nodes += SearchInfo[i].nodes_published.load(std::memory_order_relaxed);
+    return nodes;
+}
+
+double search_speed_of(sint64 nodes, double elapsed) { return elapsed >= 1.0 ? double(nodes) / elapsed : 0.0; }
 
 void search_update_current(int thread) {
     ASSERT(thread >= 0 && thread < ThreadMax);
@@ -132,20 +146,32 @@ void search_check(int thread) {
     search_control_t* info = &SearchInfo[thread];
     const sint64 nodes_left = SearchInput.node_cap_on ? search_node_budget(thread) : 1;
 
-    // 1. A worker only looks at its stop flag (and ends its own search once the node
-    //    limit is reached: it must not run on while the main thread waits for the CPU).
+    // 1. A worker only publishes its nodes for the report lines and looks at its stop flag
+    //    (and ends its own search once the node limit is reached: it must not run on
+    //    while the main thread waits for the CPU).
     if (thread != 0) {
+        info->nodes_published.store(SearchCurrent[thread].nodes, std::memory_order_relaxed);
         if (search_flag_get(&info->stop_request) || nodes_left <= 0) search_abort(thread);
         return;
     }
 
-    // 2. Main thread: status line at most once a second.
+    // 2. Main thread: its nodes for the workers' report lines, and the status line at
+    //    most once a second.
     search_thread_t* current = &SearchCurrent[0];
+    info->nodes_published.store(current->nodes, std::memory_order_relaxed);
     search_update_current(0);
     if (current->elapsed >= info->last_status_time + 1.0) {
         info->last_status_time = current->elapsed;
-        send("info time %.0f nodes %lld nps %.0f cpuload %.0f", current->elapsed * 1000.0,
-             (long long)(current->nodes * NumberThreads), current->speed * NumberThreads, current->cpu_usage * 1000.0);
+        if (threads_count() > 1) {
+            pthread_mutex_lock(&CriticalSection);  // see search_nodes_all
+            const sint64 nodes = search_nodes_all(0);
+            send("info time %.0f nodes %lld nps %.0f cpuload %.0f", current->elapsed * 1000.0, (long long)nodes,
+                 search_speed_of(nodes, current->elapsed), current->cpu_usage * 1000.0);
+            pthread_mutex_unlock(&CriticalSection);
+        } else {
+            send("info time %.0f nodes %lld nps %.0f cpuload %.0f", current->elapsed * 1000.0,
+                 (long long)current->nodes, current->speed, current->cpu_usage * 1000.0);
+        }
         trans_stats(Trans);
     }
 

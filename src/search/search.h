@@ -30,6 +30,7 @@
 
 #include "board/board.h"
 #include "moves/list.h"
+#include "moves/move.h"
 #include "moves/pv.h"
 #include "search/threads.h"
 #include "system/util.h"
@@ -68,6 +69,7 @@ struct search_request_t {
     list_t searchmoves;     // the root moves the "go" line named (count 0: every move)
     int shown_lines;        // best lines printed, 1 .. extra_lines + 1
     bool strength_limited;  // a weakened search: the driver picks the move among its lines
+    bool chess960_text;     // castles printed as the king taking its rook ("UCI_Chess960" at "go")
 };
 
 // A thread's control flags and its abort point.
@@ -80,6 +82,9 @@ struct search_control_t {
     int poll_countdown;  // nodes left before the next poll
     int poll_period;
     double last_status_time;  // elapsed seconds at the last status line
+    // The thread's nodes as of its last poll or report line, for the lines of a search on
+    // several threads, which show the nodes of all of them (search_nodes_all).
+    std::atomic<sint64> nodes_published;
 };
 
 // A thread's working state.
@@ -129,6 +134,13 @@ extern root_progress_t SearchRoot[ThreadMax];
 inline void search_flag_set(std::atomic<bool>* flag, bool value) { flag->store(value, std::memory_order_release); }
 inline bool search_flag_get(const std::atomic<bool>* flag) { return flag->load(std::memory_order_acquire); }
 
+// The text of a move of the search as the interface prints it: castles in the notation
+// "UCI_Chess960" asks for when the search began, whatever rules the root position was
+// read by (a "go" before any "position", or an option changed after it).
+inline bool search_move_text(int move, char string[], int size) {
+    return move_to_uci_string(move, SearchInput.position.chess960 != 0, SearchInput.chess960_text, string, size);
+}
+
 bool depth_is_ok(int depth);    // DepthLowest..DepthHighest
 bool height_is_ok(int height);  // 0..255
 
@@ -138,6 +150,15 @@ void search_clear();
 // all threads and returns the nodes left under the limit (0 or less: reached). It also
 // brings the thread's next poll forward, so that no thread runs far past the limit.
 sint64 search_node_budget(int thread);
+// The nodes of all threads together as a report line of the thread shows them with
+// several threads: the thread first publishes its own count, then the published counts
+// are added up (each at most a poll period behind: 256 nodes a worker, 10000 the main
+// thread). Every line that shows them is counted and sent under CriticalSection, so a
+// line printed after another never shows fewer nodes.
+sint64 search_nodes_all(int thread);
+// The figures of a line with nodes of all threads: elapsed (the main thread's, or the
+// reporting thread's) and nodes give nps as the one-thread lines do (0 in the first second).
+double search_speed_of(sint64 nodes, double elapsed);
 // Refreshes elapsed, speed and cpu_usage of the thread from its clock.
 void search_update_current(int thread);
 // The poll: status line (main thread, at most once a second), waiting input, limits,

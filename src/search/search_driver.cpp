@@ -52,8 +52,9 @@ void report_line_fill(report_line_t* entry, const search_line_t* line, int threa
     entry->seldepth = current->max_height;
     entry->value = line->value;
     entry->time_ms = current->elapsed * 1000.0;
-    entry->nodes = current->nodes;
-    pv_to_string(line->pv, entry->pv_text, PvStringSize);
+    entry->nodes = threads_count() > 1 ? search_nodes_all(thread) : current->nodes;
+    pv_to_uci_string(line->pv, SearchInput.position.chess960 != 0, SearchInput.chess960_text, entry->pv_text,
+                     PvStringSize);
 }
 
 // Sends line n (1-based) of the report in the format of the bound. A line that no search
@@ -138,9 +139,16 @@ void search_main() {
             // 4.
             search_update_current(0);
             if (line == SearchInput.extra_lines) {
-                send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth, current->max_height,
-                     current->elapsed * 1000.0, (long long)(current->nodes * NumberThreads),
-                     current->speed * NumberThreads);
+                if (threads_count() > 1) {
+                    pthread_mutex_lock(&CriticalSection);  // see search_nodes_all
+                    const sint64 nodes = search_nodes_all(0);
+                    send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth, current->max_height,
+                         current->elapsed * 1000.0, (long long)nodes, search_speed_of(nodes, current->elapsed));
+                    pthread_mutex_unlock(&CriticalSection);
+                } else {
+                    send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth, current->max_height,
+                         current->elapsed * 1000.0, (long long)current->nodes, current->speed);
+                }
             }
 
             // 5. From now on a poll may end the search (the weakened search first completes
@@ -220,6 +228,7 @@ void search() {
 
     // The settings every thread reads, established before any thread searches.
     search_full_settings();
+    SearchInput.chess960_text = option_get_bool("UCI_Chess960");
 
     // 3. The book answers at once (not while pondering or analysing, nor when the GUI
     //    named the moves to search).
@@ -333,7 +342,7 @@ void search_update_root(int thread) {
     search_update_current(0);
     if (SearchCurrent[0].elapsed >= 1.0) {
         char move_string[MoveStringSize];
-        move_to_string(SearchRoot[0].move, move_string, MoveStringSize);
+        search_move_text(SearchRoot[0].move, move_string, MoveStringSize);
         send("info currmove %s currmovenumber %d", move_string, SearchRoot[0].move_index + 1);
     }
 }

@@ -4,7 +4,9 @@
 //
 // Concurrency: search_update_best is called by every thread and takes CriticalSection,
 // the search's one lock, around ReportLines and the printing of best lines; it never
-// polls while holding it. Only the main thread prints anything else.
+// polls while holding it. Only the main thread prints anything else; with several
+// threads it also takes the lock to count and print its lines with nodes (iteration
+// and status lines), so that the nodes of the lines, in the order printed, never fall.
 #pragma once
 
 #include <pthread.h>

@@ -115,7 +115,7 @@ int search_full_qs(board_t* board, int alpha, int beta, int depth, int height, u
             int value = futility_base;
             if (move_is_en_passant(move)) {
                 value += ValuePawn;
-            } else {
+            } else if (!move_is_castle(move)) {  // a Chess960 castle names its own rook's square
                 value += ValuePiece[board->squares[move_to(move)]];
             }
             if (move_is_promote(move)) value += DeltaPromotion;

@@ -9,6 +9,7 @@
 const char* game_result_text(game_result_t result) {
     if (result == ResultWhiteWins) return "1-0";
     if (result == ResultBlackWins) return "0-1";
+    if (result == ResultUnfinished) return "*";
     return "1/2-1/2";
 }
 
@@ -43,6 +44,14 @@ void forfeit(game_state_t* game, int side, engine_fault_t fault, const std::stri
     finish(game, side == 0 ? ResultBlackWins : ResultWhiteWins, reason, termination);
 }
 
+// The game is cut off by the referee's stop: no result, no fault for either side.
+void leave_unfinished(game_state_t* game) {
+    game->record.faults[0] = game->record.faults[1] = FaultNone;
+    finish(game, ResultUnfinished,
+           std::string("unfinished: the referee was stopped by ") + process_signal_name(process_stop_signal()),
+           "unterminated");
+}
+
 // The "position" line: the start (startpos or FEN) and every move played so far.
 std::string position_line(const game_record_t& record) {
     std::string line = record.from_startpos ? "position startpos" : "position fen " + record.start_fen;
@@ -71,6 +80,10 @@ void start_engines(game_state_t* game) {
         child->label = "game " + std::to_string(game->record.number) + " " + ColourName[side];
         child->log = config.log;
         fault[side] = uci_start(child, config.engines[game->record.engine_of[side]], config.start_timeout, config.log);
+    }
+    if (process_stop_signal() != 0) {  // whatever went wrong came of the stop
+        leave_unfinished(game);
+        return;
     }
     for (int side = 0; side < 2; side++) {
         if (fault[side] == FaultHang) {
@@ -143,6 +156,12 @@ void play_one_move(game_state_t* game) {
     double wait = (by_depth ? 60.0 : game->clock_ms[side] / 1000.0) + config.grace_seconds;
     uci_answer_t answer = uci_think(child, position_line(game->record), go, wait);
     std::string who = ColourName[side];
+    // An engine that died or fell silent around the stop (a signal to the whole session
+    // reaches it too) is not blamed for it.
+    if (answer.status == ReadStopped || (answer.status != ReadLine && process_stop_signal() != 0)) {
+        leave_unfinished(game);
+        return;
+    }
     if (answer.status == ReadClosed) {
         forfeit(game, side, FaultCrash, who + " crashed", "abandoned");
         return;

@@ -8,7 +8,8 @@
 #include "openings.h"
 #include "uci.h"
 
-enum game_result_t { ResultWhiteWins, ResultBlackWins, ResultDraw };
+// ResultUnfinished: the referee was stopped during the game; it counts for nobody.
+enum game_result_t { ResultWhiteWins, ResultBlackWins, ResultDraw, ResultUnfinished };
 
 // Everything the output, the PGN and the statistics need about a finished game.
 struct game_record_t {
@@ -27,8 +28,10 @@ struct game_record_t {
 };
 
 // Plays game number `number` (1-based) from the opening with engine `white_engine`
-// (0 or 1) as White. Both engines are started for the game and stopped at its end.
+// (0 or 1) as White. Both engines are started for the game and stopped at its end. When
+// the referee is told to stop meanwhile, the engines are ended at once and the game is
+// left unfinished.
 game_record_t game_play(const referee_config_t& config, const opening_t& opening, int number, int white_engine);
 
-// "1-0", "0-1" or "1/2-1/2".
+// "1-0", "0-1", "1/2-1/2" or "*" (unfinished).
 const char* game_result_text(game_result_t result);

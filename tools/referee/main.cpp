@@ -1,5 +1,6 @@
 // varn-referee: plays games between two UCI engines and reports results and faults.
-// Exit status 0 when every game was played (whatever the faults), 2 on bad arguments.
+// Exit status 0 when every game was played (whatever the faults), 2 on bad arguments,
+// 128 + the signal's number (130 for SIGINT, 143 for SIGTERM) when a signal stopped it.
 
 #include <cstdio>
 #include <string>
@@ -58,5 +59,6 @@ int main(int argc, char* argv[]) {
     if (pgn != nullptr) fclose(pgn);
     if (positions != nullptr) fclose(positions);
     match_print_summary(config, totals, stdout);
-    return 0;
+    fflush(stdout);
+    return totals.stop_signal != 0 ? 128 + totals.stop_signal : 0;
 }

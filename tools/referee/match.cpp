@@ -9,6 +9,7 @@
 
 #include "pgn.h"
 #include "positions.h"
+#include "process.h"
 #include "stats.h"
 
 void match_schedule(int index, int opening_count, int* opening, int* white_engine) {
@@ -17,6 +18,10 @@ void match_schedule(int index, int opening_count, int* opening, int* white_engin
 }
 
 void match_tally(match_totals_t* totals, const game_record_t& record) {
+    if (record.result == ResultUnfinished) {
+        totals->unfinished++;
+        return;
+    }
     totals->games++;
     int engine1_side = record.engine_of[0] == 0 ? 0 : 1;  // the colour engine 1 played
     if (record.result == ResultDraw) {
@@ -82,6 +87,24 @@ struct match_shared_t {
     std::vector<int> pair_half_points, pair_games;  // the sequential test's pairs
 };
 
+// Writes the games finished in order so far to the PGN and lets their records go; with
+// `all`, at the end of a stopped match, also those after a game that never started.
+void write_pgn(match_shared_t* shared, bool all) {
+    for (; shared->pgn_written < shared->records.size(); shared->pgn_written++) {
+        std::unique_ptr<game_record_t>& record = shared->records[shared->pgn_written];
+        if (!record) {
+            if (all) continue;
+            return;
+        }
+        if (shared->pgn != nullptr) {
+            std::string text = pgn_game(*record, *shared->config, shared->date);
+            fputs(text.c_str(), shared->pgn);
+            fflush(shared->pgn);
+        }
+        record.reset();  // written: no longer needed
+    }
+}
+
 // Reports a finished game: its line at once, the PGN of every game finished in order so far.
 void report(match_shared_t* shared, int index, const game_record_t& record) {
     std::lock_guard<std::mutex> hold(shared->lock);
@@ -89,7 +112,7 @@ void report(match_shared_t* shared, int index, const game_record_t& record) {
     match_tally(&shared->totals, record);
     fprintf(shared->out, "%s\n", match_game_line(record).c_str());
     const sprt_config_t& sprt = shared->config->sprt;
-    if (sprt.on) {
+    if (sprt.on && record.result != ResultUnfinished) {
         const bool decided =
             match_sprt_add(sprt, &shared->totals, index, record, &shared->pair_half_points, &shared->pair_games);
         if (decided) shared->stop = true;
@@ -99,23 +122,16 @@ void report(match_shared_t* shared, int index, const game_record_t& record) {
     }
     fflush(shared->out);
     if (shared->positions != nullptr) positions_write(shared->positions, record);
-    while (shared->pgn_written < shared->records.size() && shared->records[shared->pgn_written]) {
-        if (shared->pgn != nullptr) {
-            std::string text = pgn_game(*shared->records[shared->pgn_written], *shared->config, shared->date);
-            fputs(text.c_str(), shared->pgn);
-            fflush(shared->pgn);
-        }
-        shared->records[shared->pgn_written].reset();  // written: no longer needed
-        shared->pgn_written++;
-    }
+    write_pgn(shared, false);
 }
 
-// A worker plays games until none is left.
+// A worker plays games until none is left, the sequential test decides or a stop signal
+// comes.
 void worker(match_shared_t* shared) {
     int total = shared->config->games;
-    while (!shared->stop) {
+    while (!shared->stop && process_stop_signal() == 0) {
         int index = shared->next.fetch_add(1);
-        if (index >= total) return;
+        if (index >= total || process_stop_signal() != 0) return;
         int opening = 0, white_engine = 0;
         match_schedule(index, int(shared->openings->size()), &opening, &white_engine);
         game_record_t record =
@@ -141,6 +157,8 @@ match_totals_t match_run(const referee_config_t& config, const std::vector<openi
     for (int i = 1; i < threads; i++) workers.emplace_back(worker, &shared);
     worker(&shared);
     for (std::thread& thread : workers) thread.join();
+    write_pgn(&shared, true);
+    shared.totals.stop_signal = process_stop_signal();
     return shared.totals;
 }
 
@@ -164,5 +182,9 @@ void match_print_summary(const referee_config_t& config, const match_totals_t& t
         if (totals.sprt.decision != SprtContinue) {
             fprintf(out, "sprt decided after %d games\n", totals.sprt.decided_at_games);
         }
+    }
+    if (totals.stop_signal != 0) {
+        fprintf(out, "stopped by %s: %d unfinished game%s not counted\n", process_signal_name(totals.stop_signal),
+                totals.unfinished, totals.unfinished == 1 ? "" : "s");
     }
 }

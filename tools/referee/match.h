@@ -17,13 +17,15 @@ struct match_totals_t {
     int wins = 0, draws = 0, losses = 0;  // of engine 1
     int faults[2][5] = {};                // [engine][engine_fault_t]
     sprt_state_t sprt;                    // with --sprt: the pairs and the decision
+    int unfinished = 0;                   // games cut off by a stop (not in games)
+    int stop_signal = 0;                  // the signal that stopped the match, 0 if none
 };
 
 // The opening and engine 1's colour of the 0-based game index: openings in file order,
 // each played twice in a row, engine 1 White in the first game of the pair.
 void match_schedule(int index, int opening_count, int* opening, int* white_engine);
 
-// Adds a finished game to the totals.
+// Adds a finished game to the totals (an unfinished one only to the unfinished count).
 void match_tally(match_totals_t* totals, const game_record_t& record);
 
 // "game 3: A vs B: 1-0 {White mates} 57 plies".
@@ -39,10 +41,13 @@ bool match_sprt_add(const sprt_config_t& config, match_totals_t* totals, int ind
 // Plays every game of the match (with --sprt: until the test decides, the games already
 // under way still finished and reported), writing the game lines to out as games end, the
 // PGN (in game order) to pgn when it is not null and each game's positions (as games end)
-// to positions when that is not null.
+// to positions when that is not null. A stop signal (process_signals_init) ends it early:
+// no game starts after it, the games under way are reported unfinished, and the totals
+// hold the finished games and the signal.
 match_totals_t match_run(const referee_config_t& config, const std::vector<opening_t>& openings, FILE* out, FILE* pgn,
                          FILE* positions = nullptr);
 
 // The summary: games, engine 1's wins, draws, losses and score, its Elo difference with
-// the 95% margin, and the fault counts of each engine.
+// the 95% margin, and the fault counts of each engine; after a stop, the line
+// "stopped by SIGTERM: 2 unfinished games not counted".
 void match_print_summary(const referee_config_t& config, const match_totals_t& totals, FILE* out);

@@ -13,6 +13,7 @@ const char* positions_result_text(game_result_t result) {
 
 std::string positions_of_game(const game_record_t& record) {
     if (record.faults[0] != FaultNone || record.faults[1] != FaultNone) return "";
+    if (record.result == ResultUnfinished) return "";
     referee_position_t position;
     rules_set_fen(&position, record.start_fen);
     const std::string result = positions_result_text(record.result);

@@ -13,7 +13,7 @@ const char* positions_result_text(game_result_t result);
 
 // The lines of one game: the positions after each move past the opening, the last
 // (finished) position included. Games lost by a fault are left out (empty text): their
-// result says nothing about the position.
+// result says nothing about the position; so are unfinished games, which have none.
 std::string positions_of_game(const game_record_t& record);
 
 // Writes the lines of a game and flushes the file.

@@ -44,16 +44,32 @@ void registry_remove(int pid) {
     }
 }
 
-// Kills every registered group and reaps its leader, then dies of the same signal
-// (async-signal-safe calls only).
-void on_fatal_signal(int sig) {
-    for (int i = 0; i < RegistrySize; i++) {
-        int pid = Registry[i].load();
-        if (pid > 0) kill(-pid, SIGKILL);
+// The stop request: the first signal's number, and a pipe whose read end every read of
+// an engine polls besides the engine's output. The pipe is never drained, so it stays
+// readable for every read after the signal.
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
+std::atomic<int> StopSignal{0};
+int StopPipe[2] = {-1, -1};
+
+// Async-signal-safe calls only. The first signal records itself and wakes the readers;
+// the games then end their engines and the match reports what it has. A second one is
+// an impatient user: every registered group is killed and the referee dies of the
+// signal (the reaping of the engines is then left to init).
+void on_stop_signal(int sig) {
+    int expected = 0;
+    if (StopSignal.compare_exchange_strong(expected, sig)) {
+        if (StopPipe[1] >= 0) {
+            const int saved = errno;
+            const char byte = 1;
+            ssize_t ignored = write(StopPipe[1], &byte, 1);
+            (void)ignored;
+            errno = saved;
+        }
+        return;
     }
     for (int i = 0; i < RegistrySize; i++) {
         int pid = Registry[i].load();
-        if (pid > 0) waitpid(pid, nullptr, 0);
+        if (pid > 0) kill(-pid, SIGKILL);
     }
     signal(sig, SIG_DFL);
     raise(sig);
@@ -72,12 +88,13 @@ void close_fd(int* fd) {
     *fd = -1;
 }
 
-// Reaps the child (blocking) and forgets it.
+// Forgets the child and reaps it (blocking). It leaves the registry first: until it is
+// reaped its id cannot be reused, so a signal handler never kills a stranger's group.
 void reap(child_t* child) {
+    registry_remove(child->pid);
     int status = 0;
     while (waitpid(child->pid, &status, 0) < 0 && errno == EINTR) {
     }
-    registry_remove(child->pid);
     child->pid = -1;
 }
 
@@ -91,9 +108,24 @@ double monotonic_now() {
 
 void process_signals_init() {
     signal(SIGPIPE, SIG_IGN);
-    signal(SIGINT, on_fatal_signal);
-    signal(SIGTERM, on_fatal_signal);
-    signal(SIGHUP, on_fatal_signal);
+    if (StopPipe[0] < 0 && pipe2(StopPipe, O_CLOEXEC | O_NONBLOCK) != 0) StopPipe[0] = StopPipe[1] = -1;
+    struct sigaction action;
+    memset(&action, 0, sizeof(action));
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // the output's writes go on; the reads poll the pipe
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+int process_stop_signal() { return StopSignal.load(); }
+
+const char* process_signal_name(int sig) {
+    if (sig == SIGINT) return "SIGINT";
+    if (sig == SIGTERM) return "SIGTERM";
+    if (sig == SIGHUP) return "SIGHUP";
+    return "a signal";
 }
 
 // The pipes are close-on-exec, so no child inherits another game's pipe ends (which
@@ -174,15 +206,16 @@ read_status_t child_read_line(child_t* child, std::string* line, double deadline
             log_line(child, ">", *line);
             return ReadLine;
         }
+        if (StopSignal.load() != 0) return ReadStopped;
         if (child->from_child < 0) return ReadClosed;
         double left = deadline - monotonic_now();
         if (left <= 0) return ReadTimeout;
-        pollfd pfd{child->from_child, POLLIN, 0};
+        pollfd pfd[2] = {{child->from_child, POLLIN, 0}, {StopPipe[0], POLLIN, 0}};
         int wait_ms = left > 1000.0 ? 1000000 : int(left * 1000.0) + 1;  // long waits in slices
-        int ready = poll(&pfd, 1, wait_ms);
+        int ready = poll(pfd, StopPipe[0] >= 0 ? 2 : 1, wait_ms);
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) return ReadClosed;
-        if (ready == 0) continue;  // the deadline test above decides
+        if (ready == 0 || pfd[0].revents == 0) continue;  // the tests above decide
         char chunk[4096];
         ssize_t n = read(child->from_child, chunk, sizeof(chunk));
         if (n < 0 && errno == EINTR) continue;
@@ -202,7 +235,7 @@ void child_stop(child_t* child, double wait_seconds) {
         child_send(child, "quit");
         close_fd(&child->to_child);
         double deadline = monotonic_now() + wait_seconds;
-        while (monotonic_now() < deadline) {
+        while (monotonic_now() < deadline && StopSignal.load() == 0) {
             siginfo_t info;
             memset(&info, 0, sizeof(info));
             if (waitid(P_PID, id_t(child->pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) break;

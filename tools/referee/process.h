@@ -14,14 +14,24 @@ struct child_t {
     bool log = false;     // copy every line sent and read to standard error
 };
 
-enum read_status_t { ReadLine, ReadTimeout, ReadClosed };
+// ReadStopped: the referee was told to stop (SIGINT, SIGTERM or SIGHUP) while it waited.
+enum read_status_t { ReadLine, ReadTimeout, ReadClosed, ReadStopped };
 
 // Seconds of a monotonic clock, for deadlines and move times.
 double monotonic_now();
 
 // Ignores SIGPIPE (a dead engine's pipe then fails a write instead of ending the referee)
-// and kills every registered child group on SIGINT, SIGTERM and SIGHUP before dying.
+// and turns the first SIGINT, SIGTERM or SIGHUP into a stop request: the handler only
+// records the signal and wakes every waiting read (a byte on a pipe that every read also
+// polls), and the games see it at their next read. A second such signal kills every
+// registered child group at once and ends the referee by that signal.
 void process_signals_init();
+
+// The signal that asked the referee to stop, or 0 while none came.
+int process_stop_signal();
+
+// "SIGINT", "SIGTERM", "SIGHUP" or "a signal".
+const char* process_signal_name(int sig);
 
 // Runs "/bin/sh -c 'exec COMMAND'" with its standard input and output on pipes; its
 // standard error goes to /dev/null unless keep_stderr. False when the spawn fails.
@@ -31,10 +41,13 @@ bool child_start(child_t* child, const std::string& command, bool keep_stderr);
 bool child_send(child_t* child, const std::string& line);
 
 // Reads one line (line feed and carriage return removed) before the monotonic deadline.
+// Once a stop is requested it returns ReadStopped instead of waiting (lines already read
+// are still returned first).
 read_status_t child_read_line(child_t* child, std::string* line, double deadline);
 
-// Polite end: "quit", up to wait_seconds for the child to exit, then the group is killed
-// and the child reaped. Safe to call on a child never started or already stopped.
+// Polite end: "quit", up to wait_seconds for the child to exit (none once a stop was
+// requested), then the group is killed and the child reaped. Safe to call on a child never
+// started or already stopped.
 void child_stop(child_t* child, double wait_seconds);
 
 // Kills the child's whole process group at once and reaps the child.

@@ -11,7 +11,7 @@ static engine_fault_t wait_for(child_t* child, const std::string& wanted, double
     while (true) {
         read_status_t status = child_read_line(child, &line, deadline);
         if (status == ReadClosed) return FaultCrash;
-        if (status == ReadTimeout) return FaultHang;
+        if (status == ReadTimeout || status == ReadStopped) return FaultHang;
         size_t end = line.find_last_not_of(" \t");
         if (end != std::string::npos && line.compare(0, end + 1, wanted) == 0) return FaultNone;
     }

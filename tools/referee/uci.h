@@ -29,14 +29,16 @@ const int UciMateScore = 30000;
 
 // Starts the engine and runs uci/uciok, the options, isready/readyok, ucinewgame,
 // isready/readyok, each answer within timeout seconds. FaultCrash when the engine
-// cannot be started or its output closes, FaultHang when an answer is late.
+// cannot be started or its output closes, FaultHang when an answer is late. Once the
+// referee is told to stop (process_stop_signal()) a fault means nothing: the caller asks.
 engine_fault_t uci_start(child_t* child, const engine_config_t& engine, double timeout, bool keep_stderr);
 
 // The setoption line for "Name=value" ("Name" alone: a button without value).
 std::string uci_option_line(const std::string& option);
 
 // Sends the position and go lines and reads until "bestmove" or the monotonic deadline
-// (given as seconds after "go" is written).
+// (given as seconds after "go" is written). Status ReadStopped when the referee was told
+// to stop meanwhile.
 uci_answer_t uci_think(child_t* child, const std::string& position_line, const std::string& go_line,
                        double wait_seconds);
 

@@ -8,6 +8,9 @@
 #   crash    like play, but exits without a word when told "go"
 #   hang     like play, but writes its process id to the file ARG and, told "go",
 #            becomes a process that ignores SIGTERM and end of input and never answers
+#            (each such process adds its id as a line of its own)
+#   later    like play when the file ARG does not exist at its start (it makes it);
+#            when it does, like hang with the file ARG.pids
 #   slow     like play, but sleeps ARG seconds before each bestmove
 #   silent   never answers "uci"
 #   dead     exits at once
@@ -15,6 +18,16 @@ mode="$1"
 game="$2"
 arg="$3"
 [ "$mode" = dead ] && exit 3
+if [ "$mode" = later ]; then
+    if [ -e "$arg" ]; then
+        mode=hang
+        arg="$arg.pids"
+    else
+        : > "$arg"
+        mode=play
+        arg=""
+    fi
+fi
 count=0
 while read -r line; do
     case "$line" in
@@ -33,7 +46,7 @@ while read -r line; do
         go*)
             case "$mode" in
                 crash) exit 0 ;;
-                hang) echo $$ > "$arg"; trap '' TERM HUP INT; exec sleep 1000 ;;
+                hang) echo $$ >> "$arg"; trap '' TERM HUP INT; exec sleep 1000 ;;
                 slow) sleep "$arg" ;;
             esac
             set -- $game
