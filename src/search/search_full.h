@@ -83,11 +83,12 @@ bool search_full_is_passer_push(int move, const board_t* board);
 // search_full_reduction(pv, depth, searched moves before it), one ply more when its
 // history share is below "Varn History Threshold", one ply less when the share is at
 // least twice that, never below one ply of remaining depth; a reduced move that beats
-// alpha is searched again at full depth. Outside PV nodes, not in check, at depth
-// <= LateMovePruningDepth the quiet moves after search_full_late_move_count(depth)
-// searched moves are not searched at all (replacing the history pruning). Each half can
-// be turned off alone ("Varn Late Move Reductions", "Varn Late Move Pruning"), which
-// puts the default rule of its step back, so that games can measure each half.
+// alpha is searched again at full depth. With "Varn Late Move Pruning" (off by default:
+// it lost in games to the history pruning it replaces), outside PV nodes, not in check,
+// at depth <= LateMovePruningDepth the quiet moves after
+// search_full_late_move_count(depth) searched moves are not searched at all. Either
+// half off ("Varn Late Move Reductions", "Varn Late Move Pruning") puts the default
+// rule of its step back, so that games can measure each half.
 constexpr int ReductionDepthMax = 64;
 constexpr int ReductionMovesMax = 64;
 constexpr int LateMovePruningDepth = 4;

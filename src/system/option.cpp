@@ -57,9 +57,11 @@ uci_option_t OptionTable[] = {
     {"Varn Extended History Pruning", true, "false", "check", "", nullptr},
     {"Varn History Threshold", false, "40", "spin", "min 0 max 100", nullptr},
     // The two halves of the late-move scheme, each on its own so that games can measure
-    // one against the scheme without it; they act only while the scheme is on.
+    // one against the scheme without it; they act only while the scheme is on. The
+    // move-count pruning lost in games against the history pruning it replaces, so it
+    // is off unless asked for.
     {"Varn Late Move Reductions", false, "true", "check", "", nullptr},
-    {"Varn Late Move Pruning", false, "true", "check", "", nullptr},
+    {"Varn Late Move Pruning", false, "false", "check", "", nullptr},
     {"Number of Threads", true, "1", "spin", "min 1 max 16", nullptr},
     // What GUIs and test tools send beyond the options above.
     {"Clear Hash", true, "", "button", "", nullptr},
