@@ -34,6 +34,20 @@ void attack_init();
 extern uint64 LineRay[64][8];
 extern int LineDir[35];
 
+// The number of squares in a set. The portable build has no population-count
+// instruction, and the compiler's builtin is then a library call: the few shifts and
+// masks below, inlined, cost less. A build for a processor with the instruction uses it.
+inline int set_count(uint64 set) {
+#ifdef __POPCNT__
+    return __builtin_popcountll(set);
+#else
+    set = set - ((set >> 1) & 0x5555555555555555ULL);
+    set = (set & 0x3333333333333333ULL) + ((set >> 2) & 0x3333333333333333ULL);
+    set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return int((set * 0x0101010101010101ULL) >> 56);
+#endif
+}
+
 // The squares a slider on from64 reaches in direction d (QueenInc[d]): the empty squares
 // up to the first man, that man's square included, or the whole ray when it is empty.
 // Directions 0 .. 3 step to lower 64-indices and meet their first man at the highest bit,

@@ -41,10 +41,10 @@ template <int Order>
 static inline int mobility(const board_t* board, int from64, uint64 not_own) {
     const uint64 occupied = board->occupied;
     switch (Order) {
-    case 1: return __builtin_popcountll(KnightReach[from64] & not_own);
-    case 2: return __builtin_popcountll(bishop_reach(occupied, from64) & not_own);
-    case 3: return __builtin_popcountll(rook_reach(occupied, from64) & not_own);
-    default: return __builtin_popcountll((bishop_reach(occupied, from64) | rook_reach(occupied, from64)) & not_own);
+    case 1: return set_count(KnightReach[from64] & not_own);
+    case 2: return set_count(bishop_reach(occupied, from64) & not_own);
+    case 3: return set_count(rook_reach(occupied, from64) & not_own);
+    default: return set_count((bishop_reach(occupied, from64) | rook_reach(occupied, from64)) & not_own);
     }
 }
 
