@@ -173,9 +173,7 @@ inline bool filter_keeps(const legal_filter_t& f, int move, board_t* board) {
 // en passant and castling last. In the middle part only a pin can make a move illegal,
 // so without a pin the whole part is kept untested, most of the filter's time before.
 template <bool Compact>
-int filter_legal(list_t* list, board_t* board) {
-    legal_filter_t f;
-    legal_filter_init(&f, board);
+int filter_legal(list_t* list, board_t* board, const legal_filter_t& f) {
     uint16* moves = list->moves;
     const int count = list->count;
     int head = 0;
@@ -224,7 +222,9 @@ void gen_legal_moves(list_t* list, board_t* board) {
         return;
     }
     gen_moves(list, board);
-    filter_legal<true>(list, board);
+    legal_filter_t f;
+    legal_filter_init(&f, board);
+    filter_legal<true>(list, board, f);
 }
 
 int legal_move_count(board_t* board) {
@@ -235,8 +235,18 @@ int legal_move_count(board_t* board) {
         gen_legal_evasions(&list, board, &attack);
         return list.count;
     }
-    gen_moves(&list, board);
-    return filter_legal<false>(&list, board);
+    legal_filter_t f;
+    legal_filter_init(&f, board);
+    if (f.pinned_count != 0) {
+        gen_moves(&list, board);
+        return filter_legal<false>(&list, board, f);
+    }
+    // No pin: every move of the men but the king is legal except en passant, so they
+    // are counted, not listed; the king's steps, en passant and castling are tested.
+    gen_king_and_specials(&list, board);
+    int count = gen_count_men(board);
+    for (int i = 0; i < list.count; i++) count += filter_keeps(f, list.moves[i], board);
+    return count;
 }
 
 bool board_is_mate(const board_t* board) {
