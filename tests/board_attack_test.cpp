@@ -66,6 +66,44 @@ TEST_F(Attack, LinesThroughTheOccupiedSetMatchTheWalk) {
     }
 }
 
+// The branch-free reach of a line (line_reach, and its unions bishop_reach and
+// rook_reach) is the walk's: the empty squares up to the first man, that man included,
+// or every square to the edge; from every square in every direction.
+TEST_F(Attack, LineReachMatchesTheWalk) {
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "k6K/8/8/8/8/8/8/8 w - - 0 1",  // men on the two corners a1 and h8 miss
+        "K6k/8/8/8/8/8/8/8 w - - 0 1",
+        "8/8/8/8/8/8/8/K6k w - - 0 1",
+        "7k/8/8/8/8/8/8/K7 w - - 0 1",  // a1 and h8 taken: the corners the empty lines fall back on
+    };
+    for (const char* fen : fens) {
+        load(fen);
+        for (int from64 = 0; from64 < 64; from64++) {
+            const int from = SquareFrom64[from64];
+            uint64 walk[8];
+            for (int d = 0; d < 8; d++) {
+                walk[d] = 0;
+                int sq = from + QueenInc[d];
+                for (; board.squares[sq] != OffBoard; sq += QueenInc[d]) {
+                    walk[d] |= uint64(1) << SquareTo64[sq];
+                    if (board.squares[sq] != Empty) break;
+                }
+                EXPECT_EQ(line_reach(board.occupied, from64, d), walk[d]) << fen << " from " << from << " dir " << d;
+            }
+            EXPECT_EQ(bishop_reach(board.occupied, from64), walk[0] | walk[2] | walk[5] | walk[7])
+                << fen << " " << from;
+            EXPECT_EQ(rook_reach(board.occupied, from64), walk[1] | walk[3] | walk[4] | walk[6]) << fen << " " << from;
+            uint64 jumps = 0;
+            for (const int* inc = KnightInc; *inc != 0; inc++) {
+                if (board.squares[from + *inc] != OffBoard) jumps |= uint64(1) << SquareTo64[from + *inc];
+            }
+            EXPECT_EQ(KnightReach[from64], jumps) << from;
+        }
+    }
+}
+
 TEST_F(Attack, AttackedSquares) {
     load("4k3/8/8/3p4/8/5N2/8/R3K3 w - - 0 1");
     struct {

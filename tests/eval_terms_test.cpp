@@ -4,10 +4,15 @@
 
 #include <string>
 
+#include "board/piece.h"
+#include "eval/activity.h"
 #include "eval/eval.h"
 #include "eval/king.h"
 #include "eval/passer.h"
+#include "moves/move_do.h"
+#include "moves/move_legal.h"
 #include "support/eval_setup.h"
+#include "support/suite.h"
 
 namespace {
 
@@ -23,6 +28,53 @@ class Terms : public testing::Test {
 protected:
     void SetUp() override { eval_reset_options(); }
 };
+
+// Mobility from the occupied sets counts what a walk over the squares counts: each
+// square a knight jumps to, or a slider reaches up to and including the first man, that
+// is empty or holds an enemy man. Every knight, bishop, rook and queen of every
+// position of the perft suites.
+TEST_F(Terms, MobilityMatchesTheSquareWalk) {
+    int pieces = 0;
+    auto check_board = [&](const std::string& fen) {
+        for (int c = 0; c < 2; c++) {
+            for (const int* p = &Board.piece_list[c][1]; *p != 0; p++) {
+                const int from = *p;
+                const int piece = Board.squares[from];
+                auto counts = [&](int sq) {
+                    return Board.squares[sq] == Empty ||
+                           (Board.squares[sq] != OffBoard && piece_colour(Board.squares[sq]) != c);
+                };
+                int walk = 0;
+                for (const int* inc = PieceInc[piece]; *inc != 0; inc++) {
+                    int sq = from + *inc;
+                    if (piece_is_slider(piece)) {
+                        while (Board.squares[sq] == Empty) {
+                            walk++;
+                            sq += *inc;
+                        }
+                    }
+                    if (counts(sq)) walk++;
+                }
+                EXPECT_EQ(piece_mobility(&Board, from), walk) << fen << " square " << from;
+                pieces++;
+            }
+        }
+    };
+    // Each position and every position one legal move on (moves kept up to date).
+    for (const std::string& fen : suite_fens()) {
+        eval_load(&Board, fen);
+        check_board(fen);
+        list_t list;
+        gen_legal_moves(&list, &Board);
+        for (int i = 0; i < list.count; i++) {
+            undo_t undo;
+            move_do(&Board, list.moves[i], &undo);
+            check_board(fen + " then move " + std::to_string(list.moves[i]));
+            move_undo(&Board, list.moves[i], &undo);
+        }
+    }
+    EXPECT_GT(pieces, 4000);
+}
 
 TEST_F(Terms, Activity) {
     struct {

@@ -32,6 +32,55 @@ protected:
     }
 };
 
+// The counting route of the last perft ply agrees with the lists: gen_count_men and
+// gen_king_and_specials split gen_moves' list (the counted middle, the listed rest in
+// order), and legal_move_count is the length of gen_legal_moves' list; over the suite
+// positions and every position one and two moves on, so that
+// pins, checks, en passant and castling all occur.
+TEST_F(MoveLegal, CountedMovesAgreeWithTheLists) {
+    std::vector<std::string> fens = suite_fens();
+    int positions = 0;
+    auto check = [&](const std::string& where) {
+        positions++;
+        list_t legal;
+        gen_legal_moves(&legal, &board);
+        EXPECT_EQ(legal_move_count(&board), legal.count) << where;
+        if (board_is_check(&board)) return;
+        list_t all, rest;
+        gen_moves(&all, &board);
+        gen_king_and_specials(&rest, &board);
+        const int men = gen_count_men(&board);
+        ASSERT_EQ(men + rest.count, all.count) << where;
+        int head = 0;
+        while (head < rest.count && !move_is_en_passant(rest.moves[head]) && !move_is_castle(rest.moves[head])) head++;
+        for (int i = 0; i < rest.count; i++) {
+            const int at = i < head ? i : i + men;  // the king's steps lead, the specials end the list
+            EXPECT_EQ(rest.moves[i], all.moves[at]) << where << " move " << i;
+        }
+    };
+    for (const std::string& fen : fens) {
+        load(fen.c_str());
+        check(fen);
+        list_t first;
+        gen_legal_moves(&first, &board);
+        for (int i = 0; i < first.count; i++) {
+            undo_t undo1;
+            move_do(&board, first.moves[i], &undo1);
+            check(fen + " after " + std::to_string(first.moves[i]));
+            list_t second;
+            gen_legal_moves(&second, &board);
+            for (int j = 0; j < second.count; j++) {
+                undo_t undo2;
+                move_do(&board, second.moves[j], &undo2);
+                check(fen + " after " + std::to_string(first.moves[i]) + " " + std::to_string(second.moves[j]));
+                move_undo(&board, second.moves[j], &undo2);
+            }
+            move_undo(&board, first.moves[i], &undo1);
+        }
+    }
+    EXPECT_GT(positions, 10000);
+}
+
 TEST_F(MoveLegal, PseudoTestsAgreeWithTheGenerators) {
     // Every move word that a generator could produce: normal words have no promotion
     // bits, promotions carry them.

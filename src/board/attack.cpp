@@ -10,12 +10,17 @@ int DeltaMask[DeltaNb];
 int IncMask[35];
 uint64 LineRay[64][8];
 int LineDir[35];
+uint64 KnightReach[64];
 
 // King-area test tables: per kind (knight 0, bishop 1, rook 2, queen 3) and delta
 // index king - piece + 119, up to two vectors ended by 0.
 static int KingZoneKind[PieceNb];
 static int KingZoneCount[4][256];
 static int KingZoneVector[4][256][4];
+// For the sliders, the queen direction (QueenInc index) of each vector, ended by -1; and
+// the squares within two king steps of each square.
+static int KingZoneDir[4][256][3];
+static uint64 KingNear2[64];
 
 static void king_zone_add(int kind, int index, int vector) {
     int* list = KingZoneVector[kind][index];
@@ -63,6 +68,21 @@ static void king_zone_init() {
             }
         }
     }
+    for (int kind = 0; kind < 4; kind++) {
+        for (int i = 0; i < 256; i++) {
+            int n = 0;
+            for (const int* v = KingZoneVector[kind][i]; *v != 0; v++) {
+                if (kind != 0) KingZoneDir[kind][i][n++] = LineDir[DeltaIncLine[*v + DeltaOffset] + 17];
+            }
+            KingZoneDir[kind][i][n] = -1;
+        }
+    }
+    for (int a64 = 0; a64 < 64; a64++) {
+        KingNear2[a64] = 0;
+        for (int b64 = 0; b64 < 64; b64++) {
+            if (distance(SquareFrom64[a64], SquareFrom64[b64]) <= 2) KingNear2[a64] |= uint64(1) << b64;
+        }
+    }
 }
 
 void attack_init() {
@@ -106,6 +126,15 @@ void attack_init() {
             }
             LineRay[s64][d] = ray;
         }
+    }
+
+    for (int s64 = 0; s64 < 64; s64++) {
+        uint64 reach = 0;
+        for (const int* inc = KnightInc; *inc != 0; inc++) {
+            const int to = SquareFrom64[s64] + *inc;
+            if (square_is_ok(to)) reach |= uint64(1) << SquareTo64[to];
+        }
+        KnightReach[s64] = reach;
     }
 
     king_zone_init();
@@ -212,12 +241,13 @@ bool piece_attack_king(const board_t* board, int piece, int from, int king_sq) {
         }
         return false;
     }
-    for (; *vectors != 0; vectors++) {
-        int inc = DeltaIncLine[*vectors + DeltaOffset];
-        for (int sq = from + inc;; sq += inc) {
-            if (square_is_ok(sq) && distance(sq, king_sq) <= 2) return true;
-            if (board->squares[sq] != Empty) break;
-        }
+    // A slider bears on the king when a line of its vectors reaches, up to and including
+    // the first man, a square within two steps of the king: the walk along the line is
+    // one occupied-set look-up (line_reach).
+    const uint64 near = KingNear2[square_to_64_fast(king_sq)];
+    const int from64 = square_to_64_fast(from);
+    for (const int* d = KingZoneDir[kind][king_sq - from + DeltaOffset]; *d >= 0; d++) {
+        if ((line_reach(board->occupied, from64, *d) & near) != 0) return true;
     }
     return false;
 }

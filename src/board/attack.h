@@ -34,6 +34,44 @@ void attack_init();
 extern uint64 LineRay[64][8];
 extern int LineDir[35];
 
+// The number of squares in a set. The portable build has no population-count
+// instruction, and the compiler's builtin is then a library call: the few shifts and
+// masks below, inlined, cost less. A build for a processor with the instruction uses it.
+inline int set_count(uint64 set) {
+#ifdef __POPCNT__
+    return __builtin_popcountll(set);
+#else
+    set = set - ((set >> 1) & 0x5555555555555555ULL);
+    set = (set & 0x3333333333333333ULL) + ((set >> 2) & 0x3333333333333333ULL);
+    set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return int((set * 0x0101010101010101ULL) >> 56);
+#endif
+}
+
+// The squares a slider on from64 reaches in direction d (QueenInc[d]): the empty squares
+// up to the first man, that man's square included, or the whole ray when it is empty.
+// Directions 0 .. 3 step to lower 64-indices and meet their first man at the highest bit,
+// 4 .. 7 at the lowest. The squares beyond the first man are that man's own ray, taken
+// away; a ray with no man takes away the ray of a1 or h8 instead, which is empty in those
+// directions, so there is no branch.
+inline uint64 line_reach(uint64 occupied, int from64, int d) {
+    const uint64 ray = LineRay[from64][d];
+    const uint64 men = ray & occupied;
+    const int first = d < 4 ? 63 - __builtin_clzll(men | 1) : __builtin_ctzll(men | (uint64(1) << 63));
+    return ray ^ LineRay[first][d];
+}
+// The squares a bishop or a rook reaches (BishopInc: directions 0, 2, 5, 7; RookInc: 1, 3, 4, 6).
+inline uint64 bishop_reach(uint64 occupied, int from64) {
+    return line_reach(occupied, from64, 0) | line_reach(occupied, from64, 2) | line_reach(occupied, from64, 5) |
+           line_reach(occupied, from64, 7);
+}
+inline uint64 rook_reach(uint64 occupied, int from64) {
+    return line_reach(occupied, from64, 1) | line_reach(occupied, from64, 3) | line_reach(occupied, from64, 4) |
+           line_reach(occupied, from64, 6);
+}
+// The playing squares a knight on the 64-index jumps to.
+extern uint64 KnightReach[64];
+
 // The 64-index of the first man from the square (a 64-index) along the step (a queen
 // step of the 16x16 board), or -1 when the line runs to the edge empty. Steps towards
 // higher squares meet their first man at the lowest bit, the others at the highest.

@@ -35,6 +35,15 @@ uint64 board_occupied(const board_t* board) {
     return occupied;
 }
 
+uint64 board_colour_occupied(const board_t* board, int colour) {
+    uint64 men = 0;
+    for (int i = 0; i < 64; i++) {
+        const int piece = board->squares[SquareFrom64[i]];
+        if (piece != Empty && piece_colour(piece) == colour) men |= uint64(1) << i;
+    }
+    return men;
+}
+
 static void board_illegal() { my_fatal("board_init_list(): illegal position\n"); }
 
 // Drops every right whose king or rook is not where castling needs it: the king on its
@@ -171,6 +180,8 @@ void board_init_list(board_t* board) {
     board->pawn_key = hash_pawn_key(board);
     board->material_key = hash_material_key(board);
     board->occupied = board_occupied(board);
+    for (int colour = 0; colour < ColourNb; colour++)
+        board->colour_occupied[colour] = board_colour_occupied(board, colour);
 
     if (!board_is_legal(board)) board_illegal();
     if (board_checker_count(board) > 2) board_illegal();

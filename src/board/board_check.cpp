@@ -97,6 +97,11 @@ bool board_verify(const board_t* board, char message[], int size) {
     if (board->pawn_key != hash_pawn_key(board)) return fail(message, size, "pawn_key", 0);
     if (board->material_key != hash_material_key(board)) return fail(message, size, "material_key", 0);
     if (board->occupied != board_occupied(board)) return fail(message, size, "occupied", 0);
+    for (int colour = 0; colour < ColourNb; colour++) {
+        if (board->colour_occupied[colour] != board_colour_occupied(board, colour)) {
+            return fail(message, size, "colour_occupied", colour);
+        }
+    }
     if (board->key_stack_size < 0 || board->key_stack_size > KeyStackSize) {
         return fail(message, size, "key_stack_size", board->key_stack_size);
     }

@@ -2,6 +2,7 @@
 
 #include "eval/activity.h"
 
+#include "board/attack.h"
 #include "board/pawn_bit.h"
 #include "board/piece.h"
 #include "board/square.h"
@@ -29,31 +30,42 @@ const int OutpostBonus[2][64] = {
 
 namespace {
 
-// Squares a slider reaches along one step list: empty squares up to the first occupied
-// one, which counts too when it holds an enemy piece (a capture).
-int slider_mobility(const int* squares, const int* unit, int from, const int* steps) {
-    int m = 0;
-    for (const int* inc = steps; *inc != 0; inc++) {
-        int to = from + *inc;
-        while (squares[to] == Empty) {
-            m++;
-            to += *inc;
-        }
-        m += unit[squares[to]];
-    }
-    return m;
-}
-
 int abs_int(int x) { return x < 0 ? -x : x; }
 
 }  // namespace
+
+// Mobility by kind (PieceOrder: 1 knight, 2 bishop, 3 rook, 4 queen). The reach comes
+// from the occupied sets (attack.h), one table look-up per line instead of a step per
+// square: mobility was the largest share of the evaluation's time.
+template <int Order>
+static inline int mobility(const board_t* board, int from64, uint64 not_own) {
+    const uint64 occupied = board->occupied;
+    switch (Order) {
+    case 1: return set_count(KnightReach[from64] & not_own);
+    case 2: return set_count(bishop_reach(occupied, from64) & not_own);
+    case 3: return set_count(rook_reach(occupied, from64) & not_own);
+    default: return set_count((bishop_reach(occupied, from64) | rook_reach(occupied, from64)) & not_own);
+    }
+}
+
+int piece_mobility(const board_t* board, int from) {
+    const int from64 = square_to_64_fast(from);
+    const int piece = board->squares[from];
+    const uint64 not_own = ~board->colour_occupied[piece_colour(piece)];
+    switch (PieceOrder[piece]) {
+    case 1: return mobility<1>(board, from64, not_own);
+    case 2: return mobility<2>(board, from64, not_own);
+    case 3: return mobility<3>(board, from64, not_own);
+    default: return mobility<4>(board, from64, not_own);
+    }
+}
 
 void eval_activity(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int op[2], int eg[2]) {
     const int* squares = board->squares;
     const eval_param_t& P = EvalParam;
     for (int c = 0; c < 2; c++) {
         const int o = c ^ 1;
-        const int* unit = MobilityUnit[c];
+        const uint64 not_own = ~board->colour_occupied[c];
         const int their_king = board->piece_list[o][0];
         const int their_king_file = their_king & 15;
         const int their_king_rank = their_king >> 4;
@@ -65,13 +77,13 @@ void eval_activity(const board_t* board, const material_info_t* mat, const pawn_
 
         for (const int* p = &board->piece_list[c][1]; *p != 0; p++) {
             const int from = *p;
+            const int from64 = square_to_64_fast(from);
             const int piece = squares[from];
             const int file = from & 15;
             const int r = (from >> 4) ^ RankMask[c];
             switch (PieceOrder[piece]) {
             case 1: {  // knight
-                int m = 0;
-                for (const int* inc = KnightInc; *inc != 0; inc++) m += unit[squares[from + *inc]];
+                const int m = mobility<1>(board, from64, not_own);
                 o_sum += P.knight_mobility_opening * (m - 4);
                 e_sum += P.knight_mobility_endgame * (m - 4);
                 // Outpost: each own pawn diagonally behind supports the knight.
@@ -80,7 +92,7 @@ void eval_activity(const board_t* board, const material_info_t* mat, const pawn_
                 int supports = 0;
                 if (squares[behind - 1] == own_pawn) supports++;
                 if (squares[behind + 1] == own_pawn) supports++;
-                if (supports != 0) o_sum += supports * OutpostBonus[c][SquareTo64[from]] * P.knight_outpost / 16;
+                if (supports != 0) o_sum += supports * OutpostBonus[c][from64] * P.knight_outpost / 16;
                 if (r >= 8) {
                     half_count++;
                     half_weight += 1;
@@ -88,7 +100,7 @@ void eval_activity(const board_t* board, const material_info_t* mat, const pawn_
                 break;
             }
             case 2: {  // bishop
-                const int m = -6 + slider_mobility(squares, unit, from, BishopInc);
+                const int m = -6 + mobility<2>(board, from64, not_own);
                 o_sum += P.bishop_mobility_opening * m;
                 e_sum += P.bishop_mobility_endgame * m;
                 if (r >= 8) {
@@ -98,7 +110,7 @@ void eval_activity(const board_t* board, const material_info_t* mat, const pawn_
                 break;
             }
             case 3: {  // rook
-                const int m = -7 + slider_mobility(squares, unit, from, RookInc);
+                const int m = -7 + mobility<3>(board, from64, not_own);
                 o_sum += P.rook_mobility_opening * m;
                 e_sum += P.rook_mobility_endgame * m;
                 if (board->pawn_file_bits[c][file] != 0) {

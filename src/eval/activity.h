@@ -10,5 +10,9 @@
 extern const int EnemyHalfWeight[16];  // by number of pieces in the enemy half
 extern const int OutpostBonus[2][64];  // [colour][64-index of the knight]
 
+// The squares the knight, bishop, rook or queen on from reaches that are empty or hold an
+// enemy man (its mobility before the per-kind offset; the queen's is not scored).
+int piece_mobility(const board_t* board, int from);
+
 // Unweighted activity per colour: op[c], eg[c] (opening and endgame).
 void eval_activity(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int op[2], int eg[2]);

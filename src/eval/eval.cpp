@@ -24,23 +24,12 @@ int LazyEvalMargin = 200;
 bool KingShieldRuleOn = false;
 int KingSafetyMargin = 1700;
 
-int MobilityUnit[2][256];
 int KingAttackUnit[256];
 
 static const eval_param_t* EvalParamSelected = &EvalParamDefault;
 
 void eval_init() {
     eval_parameter();
-
-    // A square counts for mobility when it is empty or holds an enemy man (its king too).
-    for (int c = 0; c < 2; c++) {
-        for (int x = 0; x < 256; x++) MobilityUnit[c][x] = 0;
-        MobilityUnit[c][Empty] = 1;
-        for (int i = 0; i < 12; i++) {
-            const int piece = PieceFrom12[i];
-            if ((piece & (c + 1)) == 0) MobilityUnit[c][piece] = 1;  // not of colour c
-        }
-    }
 
     for (int x = 0; x < 256; x++) KingAttackUnit[x] = 0;
     KingAttackUnit[WhiteKnight] = KingAttackUnit[BlackKnight] = 1;

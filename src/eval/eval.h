@@ -22,8 +22,7 @@ extern int LazyEvalMargin;       // "Varn Lazy Eval Margin", centipawns
 extern bool KingShieldRuleOn;    // "Varn King Safety"
 extern int KingSafetyMargin;     // "Varn King Safety Margin": read, used by no term
 
-extern int MobilityUnit[2][256];  // [colour][square content]: 1 for empty or enemy, else 0
-extern int KingAttackUnit[256];   // by piece code: minor 1, rook 2, queen 4, else 0
+extern int KingAttackUnit[256];  // by piece code: minor 1, rook 2, queen 4, else 0
 
 // One term as the evaluation adds it: White minus Black, opening and endgame.
 struct eval_term_t {

@@ -55,6 +55,7 @@ static inline void square_remove(board_t* board, int s, int p) {
     board->squares[s] = Empty;
     board->list_index[s] = -1;
     board->occupied ^= uint64(1) << square_to_64_fast(s);
+    board->colour_occupied[colour] ^= uint64(1) << square_to_64_fast(s);
 
     if (piece_is_pawn(p)) {
         list_remove_at(board, board->pawn_list[colour], board->pawn_count[colour]--, i);
@@ -84,6 +85,7 @@ static inline void square_insert(board_t* board, int s, int p, int i) {
     int k = PieceTo12[p];
     board->squares[s] = p;
     board->occupied ^= uint64(1) << square_to_64_fast(s);
+    board->colour_occupied[colour] ^= uint64(1) << square_to_64_fast(s);
 
     if (piece_is_pawn(p)) {
         list_insert_at(board, board->pawn_list[colour], board->pawn_count[colour]++, i, s);
@@ -115,7 +117,9 @@ static inline void square_shift(board_t* board, int from, int to, int p) {
     board->list_index[from] = -1;
     board->squares[to] = p;
     board->list_index[to] = i;
-    board->occupied ^= (uint64(1) << square_to_64_fast(from)) ^ (uint64(1) << square_to_64_fast(to));
+    const uint64 shift = (uint64(1) << square_to_64_fast(from)) ^ (uint64(1) << square_to_64_fast(to));
+    board->occupied ^= shift;
+    board->colour_occupied[colour] ^= shift;
 
     if (piece_is_pawn(p)) {
         board->pawn_list[colour][i] = to;
@@ -183,8 +187,10 @@ static inline void castle_shift(board_t* board, int king_from, int king_to, int 
     board->squares[rook_to] = rook;
     board->list_index[rook_to] = rook_index;
     board->piece_list[colour][rook_index] = rook_to;
-    board->occupied &= ~((uint64(1) << square_to_64_fast(king_from)) | (uint64(1) << square_to_64_fast(rook_from)));
-    board->occupied |= (uint64(1) << square_to_64_fast(king_to)) | (uint64(1) << square_to_64_fast(rook_to));
+    const uint64 lifted = (uint64(1) << square_to_64_fast(king_from)) | (uint64(1) << square_to_64_fast(rook_from));
+    const uint64 placed = (uint64(1) << square_to_64_fast(king_to)) | (uint64(1) << square_to_64_fast(rook_to));
+    board->occupied = (board->occupied & ~lifted) | placed;
+    board->colour_occupied[colour] = (board->colour_occupied[colour] & ~lifted) | placed;
 
     if (Update) {
         int k = PieceTo12[king], r = PieceTo12[rook];

@@ -233,3 +233,37 @@ void gen_quiet_moves(list_t* list, const board_t* board) {
     add_castling(list, board);
     ASSERT(list_is_ok(list));
 }
+
+// The pseudo-legal moves of the men other than the king, without listing them: the
+// middle part of gen_moves' list. Knights and sliders count the squares they reach that
+// hold no man of their own (attack.h), as gen_leaper and gen_slider list them; pawns are
+// listed into a scratch buffer (promotions count four).
+int gen_count_men(const board_t* board) {
+    const int me = board->side_to_move;
+    const int* sq = board->squares;
+    const uint64 occupied = board->occupied;
+    const uint64 not_own = ~board->colour_occupied[me];
+    int count = 0;
+    for (const int* ptr = board->piece_list[me] + 1; *ptr != NoSquare; ptr++) {
+        const int from64 = square_to_64_fast(*ptr);
+        switch (sq[*ptr] & ~3) {
+        case KnightBit: count += set_count(KnightReach[from64] & not_own); break;
+        case BishopBit: count += set_count(bishop_reach(occupied, from64) & not_own); break;
+        case RookBit: count += set_count(rook_reach(occupied, from64) & not_own); break;
+        default: count += set_count((bishop_reach(occupied, from64) | rook_reach(occupied, from64)) & not_own); break;
+        }
+    }
+    uint16 pawn_moves[8 * 12];
+    count += int(gen_pawns<GenAll>(pawn_moves, board, me) - pawn_moves);
+    return count;
+}
+
+void gen_king_and_specials(list_t* list, const board_t* board) {
+    const int me = board->side_to_move;
+    uint16* out = list->moves;
+    out = gen_leaper<GenAll>(out, board->squares, king_square(board, me), KingInc, colour_flag(colour_opp(me)));
+    out = gen_en_passant(out, board, me);
+    list->count = int(out - list->moves);
+    add_castling(list, board);
+    ASSERT(list_is_ok(list));
+}

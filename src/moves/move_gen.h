@@ -20,6 +20,15 @@ void gen_moves(list_t* list, const board_t* board);
 void gen_captures(list_t* list, const board_t* board);
 void gen_quiet_moves(list_t* list, const board_t* board);
 
+// For counting the legal moves without listing them all (the last ply of a perft),
+// gen_moves in two parts (the side to move not in check):
+//   gen_count_men:         the number of moves gen_moves lists for the men other than the
+//                          king, en passant left out;
+//   gen_king_and_specials: the rest of gen_moves' list, in its order: the king's steps,
+//                          then en passant and castling.
+int gen_count_men(const board_t* board);
+void gen_king_and_specials(list_t* list, const board_t* board);
+
 // Appends the pawn move, or its four promotions when it reaches the last rank.
 void add_pawn_move(list_t* list, int from, int to);
 // Appends the promotions of a pawn move word: queen, knight, rook, bishop.

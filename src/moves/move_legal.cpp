@@ -2,6 +2,8 @@
 
 #include "moves/move_legal.h"
 
+#include <cstring>
+
 #include "board/attack.h"
 #include "board/piece.h"
 #include "moves/move.h"
@@ -119,6 +121,97 @@ static int pinned_squares(const board_t* board, int me, int pinned[]) {
     return count;
 }
 
+namespace {
+
+// What the legality filter needs to know of the position: the king, the pins.
+struct legal_filter_t {
+    int king;
+    int king_from;  // the king's square as the origin bits of a move word (64-index << 6)
+    int opp;
+    int pinned_count;
+    int pinned[8];  // origin bits of the pinned men
+};
+
+void legal_filter_init(legal_filter_t* f, const board_t* board) {
+    const int me = board->side_to_move;
+    f->opp = colour_opp(me);
+    f->king = king_square(board, me);
+    f->pinned_count = pinned_squares(board, me, f->pinned);
+    // Origins are compared as 64-indices straight from the move word.
+    f->king_from = SquareTo64[f->king] << 6;
+    for (int p = 0; p < f->pinned_count; p++) f->pinned[p] = SquareTo64[f->pinned[p]] << 6;
+}
+
+// A man other than the king, moving by a move that is not en passant, is kept unless it
+// is pinned and leaves the pin line.
+inline bool unpinned_or_on_line(const legal_filter_t& f, int move) {
+    const int from_bits = move & 0xFC0;
+    bool legal = true;
+    for (int p = 0; p < f.pinned_count; p++) {
+        if (f.pinned[p] == from_bits) {
+            legal = DeltaIncLine[f.king - move_to(move) + DeltaOffset] ==
+                    DeltaIncLine[f.king - move_from(move) + DeltaOffset];
+        }
+    }
+    return legal;
+}
+
+// Any pseudo-legal move, exactly as pseudo_is_legal would judge it.
+inline bool filter_keeps(const legal_filter_t& f, int move, board_t* board) {
+    if ((move & 0xFC0) == f.king_from) {
+        return move_is_castle960(move, board) ? played_is_legal(move, board)
+                                              : !is_attacked(board, move_to(move), f.opp);
+    }
+    if (move_is_en_passant(move)) return pseudo_is_legal(move, board);
+    return unpinned_or_on_line(f, move);
+}
+
+// Filters gen_moves' list (the side to move not in check), keeping the order when
+// Compact, and returns the number of legal moves (the list left as it was when not
+// Compact: the last ply of a perft only counts). The list is in gen_moves order: the
+// king's steps first (the king heads the piece list), then the other men's moves, and
+// en passant and castling last. In the middle part only a pin can make a move illegal,
+// so without a pin the whole part is kept untested, most of the filter's time before.
+template <bool Compact>
+int filter_legal(list_t* list, board_t* board, const legal_filter_t& f) {
+    uint16* moves = list->moves;
+    const int count = list->count;
+    int head = 0;
+    while (head < count && (moves[head] & 0xFC0) == f.king_from) head++;
+    int tail = count;
+    while (tail > head && (move_is_castle(moves[tail - 1]) || move_is_en_passant(moves[tail - 1]))) tail--;
+
+    int kept = 0;
+    for (int i = 0; i < head; i++) {
+        if (filter_keeps(f, moves[i], board)) {
+            if (Compact) moves[kept] = moves[i];
+            kept++;
+        }
+    }
+    if (f.pinned_count == 0) {
+        if (Compact && kept != head) memmove(moves + kept, moves + head, sizeof(moves[0]) * size_t(tail - head));
+        kept += tail - head;
+    } else {
+        for (int i = head; i < tail; i++) {
+            ASSERT((moves[i] & 0xFC0) != f.king_from && !move_is_en_passant(moves[i]));
+            if (unpinned_or_on_line(f, moves[i])) {
+                if (Compact) moves[kept] = moves[i];
+                kept++;
+            }
+        }
+    }
+    for (int i = tail; i < count; i++) {
+        if (filter_keeps(f, moves[i], board)) {
+            if (Compact) moves[kept] = moves[i];
+            kept++;
+        }
+    }
+    if (Compact) list->count = kept;
+    return kept;
+}
+
+}  // namespace
+
 // Not in check: the pseudo-legal moves filtered exactly as pseudo_is_legal would,
 // with the pins found once instead of once per move.
 void gen_legal_moves(list_t* list, board_t* board) {
@@ -129,36 +222,31 @@ void gen_legal_moves(list_t* list, board_t* board) {
         return;
     }
     gen_moves(list, board);
+    legal_filter_t f;
+    legal_filter_init(&f, board);
+    filter_legal<true>(list, board, f);
+}
 
-    int me = board->side_to_move;
-    int opp = colour_opp(me);
-    int king = king_square(board, me);
-    int pinned[8];
-    int pinned_count = pinned_squares(board, me, pinned);
-    // Origins are compared as 64-indices straight from the move word.
-    int king_from = SquareTo64[king] << 6;
-    for (int p = 0; p < pinned_count; p++) pinned[p] = SquareTo64[pinned[p]] << 6;
-    int kept = 0;
-    for (int i = 0; i < list->count; i++) {
-        int move = list->moves[i];
-        int from_bits = move & 0xFC0;
-        bool legal = true;
-        if (from_bits == king_from) {
-            legal =
-                move_is_castle960(move, board) ? played_is_legal(move, board) : !is_attacked(board, move_to(move), opp);
-        } else if (move_is_en_passant(move)) {
-            legal = pseudo_is_legal(move, board);
-        } else if (pinned_count != 0) {
-            for (int p = 0; p < pinned_count; p++) {
-                if (pinned[p] == from_bits) {
-                    int from = move_from(move);
-                    legal = DeltaIncLine[king - move_to(move) + DeltaOffset] == DeltaIncLine[king - from + DeltaOffset];
-                }
-            }
-        }
-        if (legal) list->moves[kept++] = uint16(move);
+int legal_move_count(board_t* board) {
+    attack_t attack;
+    attack_set(&attack, board);
+    list_t list;
+    if (attack.checker_count != 0) {
+        gen_legal_evasions(&list, board, &attack);
+        return list.count;
     }
-    list->count = kept;
+    legal_filter_t f;
+    legal_filter_init(&f, board);
+    if (f.pinned_count != 0) {
+        gen_moves(&list, board);
+        return filter_legal<false>(&list, board, f);
+    }
+    // No pin: every move of the men but the king is legal except en passant, so they
+    // are counted, not listed; the king's steps, en passant and castling are tested.
+    gen_king_and_specials(&list, board);
+    int count = gen_count_men(board);
+    for (int i = 0; i < list.count; i++) count += filter_keeps(f, list.moves[i], board);
+    return count;
 }
 
 bool board_is_mate(const board_t* board) {

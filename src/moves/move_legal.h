@@ -14,6 +14,8 @@ bool pseudo_is_legal(int move, board_t* board);
 
 // All legal moves: evasions in check, otherwise gen_moves order filtered.
 void gen_legal_moves(list_t* list, board_t* board);
+// The number of moves gen_legal_moves lists, without building the filtered list.
+int legal_move_count(board_t* board);
 
 bool board_is_mate(const board_t* board);
 bool board_is_stalemate(board_t* board);

@@ -23,9 +23,9 @@ uint64 perft(board_t* board, int depth) {
 }
 
 uint64 perft_bulk(board_t* board, int depth) {
+    if (depth <= 1) return depth == 1 ? uint64(legal_move_count(board)) : 1;
     list_t list;
     gen_legal_moves(&list, board);
-    if (depth <= 1) return depth == 1 ? uint64(list.count) : 1;
     uint64 nodes = 0;
     for (int i = 0; i < list.count; i++) {
         undo_t undo;
