@@ -157,6 +157,61 @@ TEST_F(Tune, AFitMovesTheTermTheResultsFollowAndLowersTheError) {
     }
 }
 
+// The two guards against fitting the games rather than chess, on the pawn-count labels:
+// the pull toward the hand-set values keeps the pawn values nearer to them the heavier
+// it is, and a hold-out set whose results say the opposite stops the fit before its
+// first round, the table unchanged.
+TEST_F(Tune, ThePullTowardTheHandSetTableAndTheHoldOutStopHoldTheFitBack) {
+    std::vector<tune_position_t> positions;
+    std::string error;
+    ASSERT_TRUE(tune_read_positions(SamplePath, &positions, &error)) << error;
+    static board_t board;
+    std::vector<tune_position_t> more, fewer;  // more pawns win; more pawns lose
+    for (const tune_position_t& p : positions) {
+        board_from_fen(&board, p.fen.c_str());
+        const int lead = board.pawn_count[White] - board.pawn_count[Black];
+        tune_position_t q = p;
+        q.result = lead > 0 ? 1.0f : lead < 0 ? 0.0f : 0.5f;
+        more.push_back(q);
+        q.result = 1.0f - q.result;
+        fewer.push_back(q);
+    }
+    const int pawn = tune_param_find("material_pawn_endgame");
+    ASSERT_GE(pawn, 0);
+    const int hand_set = tune_param_value(tune_table_default(), pawn);
+    tune_options_t options;
+    options.rounds = 2;
+    options.iterations = 150;
+    options.k = 1.0;
+    options.active = {pawn};
+    int moved[3] = {0, 0, 0};
+    const double lambdas[3] = {0.0, 0.1, 1.0};
+    for (int i = 0; i < 3; i++) {
+        tune_table_t table = tune_table_default();
+        options.lambda = lambdas[i];
+        double k = 0.0;
+        tune_fit(&table, more, options, &k);
+        moved[i] = tune_param_value(table, pawn) - hand_set;
+        EXPECT_NEAR(tune_penalty(table, options.active, options.lambda),
+                    lambdas[i] * (moved[i] / double(hand_set)) * (moved[i] / double(hand_set)), 1e-12);
+    }
+    EXPECT_GT(moved[0], moved[1]);
+    EXPECT_GT(moved[1], moved[2]);
+    EXPECT_GE(moved[2], 0);
+
+    options.lambda = 0.0;
+    options.holdout = &fewer;
+    options.holdout_stop = true;
+    tune_table_t table = tune_table_default();
+    double k = 0.0;
+    tune_fit(&table, more, options, &k);
+    EXPECT_EQ(tune_param_value(table, pawn), hand_set);
+    // The same hold-out set without the stop only reports: the fit goes on.
+    options.holdout_stop = false;
+    tune_fit(&table, more, options, &k);
+    EXPECT_EQ(tune_param_value(table, pawn), hand_set + moved[0]);
+}
+
 // The sequential test: the LLR of the trinomial formula, and engine 1's results counted
 // from game lines whichever colour it had.
 TEST(TuneSprt, LlrAndResultsFromGameLines) {
