@@ -69,7 +69,23 @@ TEST_F(Tune, AWrittenTableReadsBackAsWritten) {
     tune_table_t table = tune_table_default();
     for (int i = 0; i < tune_param_count(); i++) *tune_param_slot(&table, i) = 3 * i - 40;
     std::string error;
-    ASSERT_TRUE(tune_write_table(table, root, "a test table", &error)) << error;
+    // A long note (a fit's command line) is broken over comment lines the format check
+    // accepts.
+    std::string note = "a test table:";
+    for (int i = 0; i < 40; i++) note += " word" + std::to_string(i);
+    ASSERT_TRUE(tune_write_table(table, root, note, &error)) << error;
+    for (const char* file : {"/eval/eval_tuned.cpp", "/board/pst_tuned.cpp"}) {
+        FILE* in = fopen((root + file).c_str(), "r");
+        ASSERT_NE(in, nullptr) << file;
+        char text[512];
+        std::string joined;
+        while (fgets(text, sizeof(text), in) != nullptr) {
+            EXPECT_LE(strlen(text), 121u) << file << ": " << text;
+            if (strncmp(text, "// ", 3) == 0) joined += std::string(text + 3, strlen(text) - 4) + " ";
+        }
+        fclose(in);
+        EXPECT_NE(joined.find(note), std::string::npos) << file;
+    }
     tune_table_t back = tune_table_default();
     ASSERT_TRUE(tune_read_table(root, &back, &error)) << error;
     for (int i = 0; i < tune_param_count(); i++) {
