@@ -1,6 +1,6 @@
 // The referee's training positions: a finished game replayed into "FEN | RESULT" lines
 // after its opening, nothing for a game a fault decided; and the flags that ask for
-// them and for fixed-depth games.
+// them and for fixed-depth and fixed-node games.
 
 #include <gtest/gtest.h>
 
@@ -39,19 +39,26 @@ TEST(RefereePositions, EachPositionAfterTheOpeningWithWhitesScore) {
     EXPECT_EQ(positions_of_game(faulted), "");
 }
 
-TEST(RefereePositions, DepthAndPositionsFlags) {
+TEST(RefereePositions, DepthNodesAndPositionsFlags) {
     const struct {
         std::vector<std::string> extra;
         bool ok;
         int depth;
+        int nodes;
         const char* positions;
     } Cases[] = {
-        {{}, true, 0, ""},
-        {{"--depth", "5", "--positions", "p.txt"}, true, 5, "p.txt"},
-        {{"--depth", "0"}, false, 0, ""},
-        {{"--depth", "x"}, false, 0, ""},
-        {{"--positions", ""}, false, 0, ""},
-        {{"--depth"}, false, 0, ""},
+        {{}, true, 0, 0, ""},
+        {{"--depth", "5", "--positions", "p.txt"}, true, 5, 0, "p.txt"},
+        {{"--depth", "0"}, false, 0, 0, ""},
+        {{"--depth", "x"}, false, 0, 0, ""},
+        {{"--positions", ""}, false, 0, 0, ""},
+        {{"--depth"}, false, 0, 0, ""},
+        {{"--nodes", "20000", "--positions", "p.txt"}, true, 0, 20000, "p.txt"},
+        {{"--nodes", "0"}, false, 0, 0, ""},
+        {{"--nodes", "-5"}, false, 0, 0, ""},
+        {{"--nodes", "1e4"}, false, 0, 0, ""},
+        {{"--nodes"}, false, 0, 0, ""},
+        {{"--nodes", "1000", "--depth", "4"}, false, 0, 0, ""},
     };
     for (const auto& c : Cases) {
         std::vector<std::string> words = {"varn-referee", "--engine1", "a", "--engine2", "b"};
@@ -63,6 +70,7 @@ TEST(RefereePositions, DepthAndPositionsFlags) {
         EXPECT_EQ(args_parse(int(argv.size()), argv.data(), &config, &error), c.ok) << words.size() << error;
         if (c.ok) {
             EXPECT_EQ(config.depth, c.depth);
+            EXPECT_EQ(config.nodes, c.nodes);
             EXPECT_EQ(config.positions_path, c.positions);
         }
     }

@@ -294,6 +294,29 @@ TEST(RefereeMatch, HungEngineLosesAndIsKilled) {
     EXPECT_EQ(errno, ESRCH);
 }
 
+// A fixed depth or node count is what each move is asked for, and the clocks stand
+// still: a mover that takes longer than its whole clock still plays its game to the mate.
+TEST(RefereeMatch, FixedDepthAndNodesAskForThemAndLeaveTheClocksAlone) {
+    const struct {
+        std::vector<std::string> flags;
+        const char* go;
+    } Cases[] = {
+        {{"--depth", "3"}, "< go depth 3"},
+        {{"--nodes", "1234"}, "< go nodes 1234"},
+    };
+    for (const auto& c : Cases) {
+        std::vector<std::string> extra = {"--games", "1", "--tc", "0.1+0", "--log"};
+        extra.insert(extra.end(), c.flags.begin(), c.flags.end());
+        process_result_t result = match(fake("slow", FoolsMate, "0.25"), fake("play", FoolsMate), "startpos", extra);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(lines_starting(result.out, "game "),
+                  std::vector<std::string>{"game 1: one vs two: 0-1 {Black mates} 4 plies"})
+            << c.go;
+        EXPECT_NE(result.err.find(c.go), std::string::npos) << c.go;
+        EXPECT_EQ(result.err.find(" go wtime"), std::string::npos) << c.go;
+    }
+}
+
 // Games played four at a time: every game reported once, the totals add up, and the
 // PGN holds the games in order with SAN moves and the headers.
 TEST(RefereeMatch, ConcurrentGamesAndPgn) {

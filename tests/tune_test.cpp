@@ -69,7 +69,23 @@ TEST_F(Tune, AWrittenTableReadsBackAsWritten) {
     tune_table_t table = tune_table_default();
     for (int i = 0; i < tune_param_count(); i++) *tune_param_slot(&table, i) = 3 * i - 40;
     std::string error;
-    ASSERT_TRUE(tune_write_table(table, root, "a test table", &error)) << error;
+    // A long note (a fit's command line) is broken over comment lines the format check
+    // accepts.
+    std::string note = "a test table:";
+    for (int i = 0; i < 40; i++) note += " word" + std::to_string(i);
+    ASSERT_TRUE(tune_write_table(table, root, note, &error)) << error;
+    for (const char* file : {"/eval/eval_tuned.cpp", "/board/pst_tuned.cpp"}) {
+        FILE* in = fopen((root + file).c_str(), "r");
+        ASSERT_NE(in, nullptr) << file;
+        char text[512];
+        std::string joined;
+        while (fgets(text, sizeof(text), in) != nullptr) {
+            EXPECT_LE(strlen(text), 121u) << file << ": " << text;
+            if (strncmp(text, "// ", 3) == 0) joined += std::string(text + 3, strlen(text) - 4) + " ";
+        }
+        fclose(in);
+        EXPECT_NE(joined.find(note), std::string::npos) << file;
+    }
     tune_table_t back = tune_table_default();
     ASSERT_TRUE(tune_read_table(root, &back, &error)) << error;
     for (int i = 0; i < tune_param_count(); i++) {
@@ -155,6 +171,61 @@ TEST_F(Tune, AFitMovesTheTermTheResultsFollowAndLowersTheError) {
             EXPECT_EQ(tune_param_value(table, i), tune_param_value(tune_table_default(), i)) << tune_param_name(i);
         }
     }
+}
+
+// The two guards against fitting the games rather than chess, on the pawn-count labels:
+// the pull toward the hand-set values keeps the pawn values nearer to them the heavier
+// it is, and a hold-out set whose results say the opposite stops the fit before its
+// first round, the table unchanged.
+TEST_F(Tune, ThePullTowardTheHandSetTableAndTheHoldOutStopHoldTheFitBack) {
+    std::vector<tune_position_t> positions;
+    std::string error;
+    ASSERT_TRUE(tune_read_positions(SamplePath, &positions, &error)) << error;
+    static board_t board;
+    std::vector<tune_position_t> more, fewer;  // more pawns win; more pawns lose
+    for (const tune_position_t& p : positions) {
+        board_from_fen(&board, p.fen.c_str());
+        const int lead = board.pawn_count[White] - board.pawn_count[Black];
+        tune_position_t q = p;
+        q.result = lead > 0 ? 1.0f : lead < 0 ? 0.0f : 0.5f;
+        more.push_back(q);
+        q.result = 1.0f - q.result;
+        fewer.push_back(q);
+    }
+    const int pawn = tune_param_find("material_pawn_endgame");
+    ASSERT_GE(pawn, 0);
+    const int hand_set = tune_param_value(tune_table_default(), pawn);
+    tune_options_t options;
+    options.rounds = 2;
+    options.iterations = 150;
+    options.k = 1.0;
+    options.active = {pawn};
+    int moved[3] = {0, 0, 0};
+    const double lambdas[3] = {0.0, 0.1, 1.0};
+    for (int i = 0; i < 3; i++) {
+        tune_table_t table = tune_table_default();
+        options.lambda = lambdas[i];
+        double k = 0.0;
+        tune_fit(&table, more, options, &k);
+        moved[i] = tune_param_value(table, pawn) - hand_set;
+        EXPECT_NEAR(tune_penalty(table, options.active, options.lambda),
+                    lambdas[i] * (moved[i] / double(hand_set)) * (moved[i] / double(hand_set)), 1e-12);
+    }
+    EXPECT_GT(moved[0], moved[1]);
+    EXPECT_GT(moved[1], moved[2]);
+    EXPECT_GE(moved[2], 0);
+
+    options.lambda = 0.0;
+    options.holdout = &fewer;
+    options.holdout_stop = true;
+    tune_table_t table = tune_table_default();
+    double k = 0.0;
+    tune_fit(&table, more, options, &k);
+    EXPECT_EQ(tune_param_value(table, pawn), hand_set);
+    // The same hold-out set without the stop only reports: the fit goes on.
+    options.holdout_stop = false;
+    tune_fit(&table, more, options, &k);
+    EXPECT_EQ(tune_param_value(table, pawn), hand_set + moved[0]);
 }
 
 // The sequential test: the LLR of the trinomial formula, and engine 1's results counted

@@ -38,6 +38,7 @@ static const char Usage[] =
     "                                (logistic Elo, game pairs; ALPHA and BETA default 0.05): the match\n"
     "                                stops when H0 or H1 is accepted, --games (default 100000) at most\n"
     "  --depth N                     every move searches to depth N (\"go depth N\"), no clock\n"
+    "  --nodes N                     every move searches N nodes (\"go nodes N\"), no clock\n"
     "  --positions FILE              write each game's positions after the opening as \"FEN | RESULT\"\n"
     "  --log                         copy the UCI traffic and the engines' standard error to stderr\n"
     "  --chess960                    Fischer random chess: start positions from the openings file\n"
@@ -106,7 +107,7 @@ static int values_of(const std::string& flag) {
         {"--option2", 1}, {"--option", 1},   {"--openings", 1},      {"--games", 1},       {"--concurrency", 1},
         {"--tc", 1},      {"--grace", 1},    {"--start-timeout", 1}, {"--time-margin", 1}, {"--max-plies", 1},
         {"--pgn", 1},     {"--event", 1},    {"--resign", 2},        {"--draw", 3},        {"--log", 0},
-        {"--sprt", 2},    {"--chess960", 0}, {"--depth", 1},         {"--positions", 1},
+        {"--sprt", 2},    {"--chess960", 0}, {"--depth", 1},         {"--positions", 1},   {"--nodes", 1},
     };
     for (const auto& entry : Flags) {
         if (flag == entry.flag) return entry.values;
@@ -191,6 +192,8 @@ bool args_parse(int argc, char* argv[], referee_config_t* config, std::string* e
                  parse_int(argv[i + 3], 0, 100000, &config->draw_cp);
         } else if (flag == "--depth") {
             ok = parse_int(value, 1, 100, &config->depth);
+        } else if (flag == "--nodes") {
+            ok = parse_int(value, 1, 2000000000, &config->nodes);
         } else if (flag == "--positions") {
             config->positions_path = value;
             ok = value[0] != '\0';
@@ -215,6 +218,10 @@ bool args_parse(int argc, char* argv[], referee_config_t* config, std::string* e
             return false;
         }
         if (!named[e]) config->engines[e].name = default_name(config->engines[e].command);
+    }
+    if (config->depth > 0 && config->nodes > 0) {
+        *error = "--depth and --nodes exclude each other";
+        return false;
     }
     if (config->chess960) {
         // Sent before the engine's own options, so that those may still override it.

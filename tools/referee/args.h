@@ -28,6 +28,7 @@ struct referee_config_t {
     bool chess960 = false;       // Chess960: openings by Chess960 rules, UCI_Chess960 set on both engines
     sprt_config_t sprt;          // --sprt: stop when the sequential test decides
     int depth = 0;               // > 0: every move is "go depth N", the clocks are not used
+    int nodes = 0;               // > 0: every move is "go nodes N", the clocks are not used
     std::string positions_path;  // "" for none; else every game's positions with its result
 };
 

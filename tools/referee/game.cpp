@@ -149,10 +149,12 @@ void play_one_move(game_state_t* game) {
     const referee_config_t& config = *game->config;
     int side = rules_side_to_move(&game->position);
     child_t* child = &game->children[side];
-    // With a fixed depth the clocks stand still; a search still gets a minute to answer.
-    const bool by_depth = config.depth > 0;
-    std::string go = by_depth ? "go depth " + std::to_string(config.depth)
-                              : tc_go_line(config.tc, game->clock_ms[0], game->clock_ms[1]);
+    // With a fixed depth or node count the clocks stand still; a search still gets a minute
+    // to answer.
+    const bool by_depth = config.depth > 0 || config.nodes > 0;
+    std::string go = config.depth > 0   ? "go depth " + std::to_string(config.depth)
+                     : config.nodes > 0 ? "go nodes " + std::to_string(config.nodes)
+                                        : tc_go_line(config.tc, game->clock_ms[0], game->clock_ms[1]);
     double wait = (by_depth ? 60.0 : game->clock_ms[side] / 1000.0) + config.grace_seconds;
     uci_answer_t answer = uci_think(child, position_line(game->record), go, wait);
     std::string who = ColourName[side];

@@ -46,12 +46,23 @@ struct column_t {
     std::vector<float> slopes;
 };
 
-// Adam on the linear model scores = base + sum_i slope_i * (y_i - x_i): returns the
-// model's error at the end; y holds the result (unrounded), inside [x - region, x + region].
+// The size a parameter's distance from its hand-set value is measured in.
+double penalty_size(int hand_set) { return std::max(8.0, std::fabs(double(hand_set))); }
+
+// The pull toward the hand-set values, for the descent: each fitted number's hand-set
+// value and the penalty's weight per unit squared.
+struct anchor_t {
+    std::vector<double> target;
+    std::vector<double> weight;  // lambda / size^2
+};
+
+// Adam on the linear model scores = base + sum_i slope_i * (y_i - x_i), plus the
+// anchor's penalty: returns the model's error (penalty included) at the end; y holds
+// the result (unrounded), inside [x - region, x + region].
 double descend(const std::vector<float>& base, const std::vector<column_t>& columns,
                const std::vector<tune_position_t>& positions, double k, const std::vector<double>& x,
                const std::vector<double>& region, const std::vector<int>& low, const std::vector<int>& high,
-               int iterations, std::vector<double>* y, FILE* log) {
+               const anchor_t& anchor, int iterations, std::vector<double>* y, FILE* log) {
     const size_t n = positions.size(), p = columns.size();
     std::vector<double> m(p, 0.0), v(p, 0.0), grad(p, 0.0);
     std::vector<double> score(n), dscore(n);
@@ -78,7 +89,9 @@ double descend(const std::vector<float>& base, const std::vector<column_t>& colu
             const column_t& c = columns[i];
             double g = 0.0;
             for (size_t e = 0; e < c.rows.size(); e++) g += dscore[size_t(c.rows[e])] * c.slopes[e];
-            grad[i] = g / double(n);
+            const double away = (*y)[i] - anchor.target[i];
+            error += anchor.weight[i] * away * away;
+            grad[i] = g / double(n) + 2.0 * anchor.weight[i] * away;
         }
         // Each parameter's step: at most a twentieth of its region, scaled by Adam's
         // running estimate of its gradient's size.
@@ -165,9 +178,31 @@ double tune_fit(tune_table_t* table, const std::vector<tune_position_t>& positio
     const double k = options.k > 0.0 ? options.k : tune_fit_k(base, positions);
     *k_used = k;
     double error = tune_error(base, positions, k);
+    double penalty = tune_penalty(*table, active, options.lambda);
     if (log != nullptr) {
-        fprintf(log, "%zu positions, %zu parameters, K %.4f, error %.7f\n", n, p, k, error);
+        fprintf(log, "%zu positions, %zu parameters, K %.4f, error %.7f, penalty %.7f\n", n, p, k, error, penalty);
         fflush(log);
+    }
+    // The hold-out set's K is fitted once, for the starting table, like the training K.
+    double holdout_k = 0.0, holdout_error = 0.0;
+    if (options.holdout != nullptr && !options.holdout->empty()) {
+        std::vector<float> scores;
+        tune_scores(*table, *options.holdout, options.threads, &scores);
+        holdout_k = tune_fit_k(scores, *options.holdout);
+        holdout_error = tune_error(scores, *options.holdout, holdout_k);
+        if (log != nullptr) {
+            fprintf(log, "hold-out: %zu positions, K %.4f, error %.7f\n", options.holdout->size(), holdout_k,
+                    holdout_error);
+            fflush(log);
+        }
+    }
+    anchor_t anchor;
+    const tune_table_t hand_set = tune_table_default();
+    for (size_t i = 0; i < p; i++) {
+        const int value = tune_param_value(hand_set, active[i]);
+        anchor.target.push_back(value);
+        const double size = penalty_size(value);
+        anchor.weight.push_back(options.lambda / (size * size));
     }
 
     std::vector<double> region(p);
@@ -208,22 +243,40 @@ double tune_fit(tune_table_t* table, const std::vector<tune_position_t>& positio
         for (int attempt = 0; attempt < 4 && !kept; attempt++) {
             std::vector<double> y;
             const double model =
-                descend(base, columns, positions, k, x, region, low, high, options.iterations, &y, log);
+                descend(base, columns, positions, k, x, region, low, high, anchor, options.iterations, &y, log);
             tune_table_t next = *table;
             for (size_t i = 0; i < p; i++) *tune_param_slot(&next, active[i]) = int(std::lround(y[i]));
             std::vector<float> scores;
             tune_scores(next, positions, options.threads, &scores);
             const double real = tune_error(scores, positions, k);
+            const double next_penalty = tune_penalty(next, active, options.lambda);
+            const bool lower = real + next_penalty < error + penalty;
             if (log != nullptr) {
-                fprintf(log, "round %d: model error %.7f, real error %.7f (was %.7f)%s\n", round, model, real, error,
-                        real < error ? "" : ", region halved");
+                fprintf(log, "round %d: model %.7f, real error %.7f + penalty %.7f (was %.7f + %.7f)%s\n", round, model,
+                        real, next_penalty, error, penalty, lower ? "" : ", region halved");
                 fflush(log);
             }
-            if (real < error) {
+            if (lower) {
                 kept = true;
+                if (options.holdout != nullptr && !options.holdout->empty()) {
+                    std::vector<float> held;
+                    tune_scores(next, *options.holdout, options.threads, &held);
+                    const double next_holdout = tune_error(held, *options.holdout, holdout_k);
+                    if (log != nullptr) {
+                        fprintf(log, "round %d: hold-out error %.7f (was %.7f)\n", round, next_holdout, holdout_error);
+                        fflush(log);
+                    }
+                    if (options.holdout_stop && !(next_holdout < holdout_error)) {
+                        if (log != nullptr) fprintf(log, "the hold-out error rose: the fit stops before this round\n");
+                        tune_table_apply(*table);
+                        return error;
+                    }
+                    holdout_error = next_holdout;
+                }
                 *table = next;
                 base = scores;
                 error = real;
+                penalty = next_penalty;
             } else {
                 for (double& r : region) r /= 2.0;
             }
@@ -243,16 +296,29 @@ double tune_fit(tune_table_t* table, const std::vector<tune_position_t>& positio
     return error;
 }
 
+double tune_penalty(const tune_table_t& table, const std::vector<int>& active, double lambda) {
+    if (lambda == 0.0) return 0.0;
+    const tune_table_t hand_set = tune_table_default();
+    double sum = 0.0;
+    for (int i = 0; i < tune_param_count(); i++) {
+        if (!active.empty() && std::find(active.begin(), active.end(), i) == active.end()) continue;
+        const int target = tune_param_value(hand_set, i);
+        const double away = (tune_param_value(table, i) - target) / penalty_size(target);
+        sum += away * away;
+    }
+    return lambda * sum;
+}
+
 const char* tune_fit_usage() {
     return "[--threads T] [--rounds R] [--iterations M] [--k K] [--region F] [--only NAME,NAME...] [--limit N]\n"
-           "                     [--resume DIR] [--write DIR] POSITIONS";
+           "                     [--lambda L] [--holdout FILE [--holdout-stop]] [--resume DIR] [--write DIR] POSITIONS";
 }
 
 // varn-tune fit [flags] POSITIONS: fits the table (from the hand-set one, or resumed from
 // DIR's tuned sources) and writes it to DIR's tuned sources after every kept round.
 int tune_fit_command(int argc, char* argv[]) {
     tune_options_t options;
-    std::string resume, path, only;
+    std::string resume, path, only, holdout_path;
     long limit = 0;
     options.command = "varn-tune fit";
     for (int i = 0; i < argc; i++) {
@@ -275,6 +341,12 @@ int tune_fit_command(int argc, char* argv[]) {
             options.region = atof(argv[++i]);
         } else if (flag == "--k" && has_value) {
             options.k = atof(argv[++i]);
+        } else if (flag == "--lambda" && has_value) {
+            options.lambda = atof(argv[++i]);
+        } else if (flag == "--holdout" && has_value) {
+            holdout_path = argv[++i];
+        } else if (flag == "--holdout-stop") {
+            options.holdout_stop = true;
         } else if (flag == "--only" && has_value) {
             only = argv[++i];
         } else if (flag == "--limit" && has_value) {
@@ -293,6 +365,8 @@ int tune_fit_command(int argc, char* argv[]) {
     if (options.threads < 1 || options.threads > 16) return tune_usage_error("fit: --threads must be 1 to 16");
     if (options.rounds < 0 || options.iterations < 1) return tune_usage_error("fit: bad --rounds or --iterations");
     if (!(options.region > 0.0 && options.region <= 1.0)) return tune_usage_error("fit: --region must be in (0, 1]");
+    if (!(options.lambda >= 0.0)) return tune_usage_error("fit: --lambda must be 0 or more");
+    if (options.holdout_stop && holdout_path.empty()) return tune_usage_error("fit: --holdout-stop needs --holdout");
 
     std::stringstream names(only);
     std::string name;
@@ -308,6 +382,12 @@ int tune_fit_command(int argc, char* argv[]) {
     if (!tune_read_positions(path, &positions, &error)) return tune_usage_error(error.c_str());
     if (limit > 0 && size_t(limit) < positions.size()) positions.resize(size_t(limit));
     if (positions.empty()) return tune_usage_error("fit: no positions");
+    std::vector<tune_position_t> holdout;
+    if (!holdout_path.empty()) {
+        if (!tune_read_positions(holdout_path, &holdout, &error)) return tune_usage_error(error.c_str());
+        if (holdout.empty()) return tune_usage_error("fit: no hold-out positions");
+        options.holdout = &holdout;
+    }
 
     tune_table_t table = tune_table_default();
     if (!resume.empty() && !tune_read_table(resume, &table, &error)) return tune_usage_error(error.c_str());
@@ -319,6 +399,51 @@ int tune_fit_command(int argc, char* argv[]) {
         const int before = tune_param_value(tune_table_default(), i);
         const int after = tune_param_value(table, i);
         if (before != after) printf("  %-28s %5d -> %5d\n", tune_param_name(i), before, after);
+    }
+    return 0;
+}
+
+// varn-tune error [--threads T] [--resume DIR] FILE...: how well the hand-set table, and
+// the table written in DIR, predict each file's results.
+int tune_error_command(int argc, char* argv[]) {
+    int threads = 1;
+    std::string resume;
+    std::vector<std::string> paths;
+    for (int i = 0; i < argc; i++) {
+        const std::string flag = argv[i];
+        if (flag == "--threads" && i + 1 < argc) {
+            threads = atoi(argv[++i]);
+        } else if (flag == "--resume" && i + 1 < argc) {
+            resume = argv[++i];
+        } else if (flag.compare(0, 2, "--") != 0) {
+            paths.push_back(flag);
+        } else {
+            return tune_usage_error(("error: bad argument \"" + flag + "\"").c_str());
+        }
+    }
+    if (paths.empty()) return tune_usage_error("error needs a positions file");
+    if (threads < 1 || threads > 16) return tune_usage_error("error: --threads must be 1 to 16");
+    const tune_table_t hand_set = tune_table_default();
+    tune_table_t table = hand_set;
+    std::string error;
+    if (!resume.empty() && !tune_read_table(resume, &table, &error)) return tune_usage_error(error.c_str());
+    tune_engine_init(threads);
+    for (const std::string& path : paths) {
+        std::vector<tune_position_t> positions;
+        if (!tune_read_positions(path, &positions, &error)) return tune_usage_error(error.c_str());
+        if (positions.empty()) return tune_usage_error(("error: no positions in " + path).c_str());
+        std::vector<float> scores;
+        tune_scores(hand_set, positions, threads, &scores);
+        const double k = tune_fit_k(scores, positions);
+        printf("%s: %zu positions; hand-set table: K %.4f, error %.7f", path.c_str(), positions.size(), k,
+               tune_error(scores, positions, k));
+        if (!resume.empty()) {
+            tune_scores(table, positions, threads, &scores);
+            const double own = tune_fit_k(scores, positions);
+            printf("; %s: K %.4f, error %.7f (at the hand-set K %.7f)", resume.c_str(), own,
+                   tune_error(scores, positions, own), tune_error(scores, positions, k));
+        }
+        printf("\n");
     }
     return 0;
 }

@@ -14,6 +14,14 @@
 // region around the round's table; the rounded result is evaluated for real, kept if
 // the real error fell, else the region is halved. The table is written after every
 // kept round, so an interrupted fit resumes from it.
+//
+// Two guards against fitting the games rather than chess. A penalty, lambda times the
+// sum over the fitted numbers of ((value - hand-set) / size)^2 (size the hand-set
+// magnitude, at least 8), is added to the error the rounds lower, pulling every number
+// back toward its hand-set value by as much as the data fails to support it. And a
+// hold-out set (positions of other games) is scored after every round with its own K:
+// with holdout_stop a round that does not lower the hold-out error ends the fit, the
+// table before it kept.
 #pragma once
 
 #include <cstdio>
@@ -63,18 +71,30 @@ double tune_fit_k(const std::vector<float>& scores, const std::vector<tune_posit
 struct tune_options_t {
     int threads = 1;
     int rounds = 5;
-    int iterations = 400;     // Adam steps on the linear model per round
-    double k = 0.0;           // 0: fit it first
-    double region = 0.25;     // trust region of a round, as a share of each number's size
-    std::vector<int> active;  // parameters fitted (empty: all)
-    std::string write_dir;    // "": write nothing; else the source folder to write after each round
-    std::string command;      // how the fit was run, written into the table's files
-    FILE* log = nullptr;      // progress lines, or nothing
+    int iterations = 400;                                   // Adam steps on the linear model per round
+    double k = 0.0;                                         // 0: fit it first
+    double region = 0.25;                                   // trust region of a round, as a share of each number's size
+    double lambda = 0.0;                                    // weight of the pull toward the hand-set values
+    const std::vector<tune_position_t>* holdout = nullptr;  // scored after every round, or none
+    bool holdout_stop = false;                              // a round must lower the hold-out error
+    std::vector<int> active;                                // parameters fitted (empty: all)
+    std::string write_dir;  // "": write nothing; else the source folder to write after each round
+    std::string command;    // how the fit was run, written into the table's files
+    FILE* log = nullptr;    // progress lines, or nothing
 };
 
 // Fits the table in place; returns the real error of the final table (with *k_used the K).
 double tune_fit(tune_table_t* table, const std::vector<tune_position_t>& positions, const tune_options_t& options,
                 double* k_used);
+
+// The penalty of a table's distance from the hand-set one (see above), over the
+// parameters `active` (every one when empty).
+double tune_penalty(const tune_table_t& table, const std::vector<int>& active, double lambda);
+
+// varn-tune error [--resume DIR] [--threads T] FILE...: each file's K and error for the
+// hand-set table and, with --resume, for the table in DIR (with its own K and with the
+// hand-set table's).
+int tune_error_command(int argc, char* argv[]);
 
 // The table as the two C++ sources the build compiles in: DIR/eval/eval_tuned.cpp and
 // DIR/board/pst_tuned.cpp; and back (resume). False with a message on a file error or

@@ -13,10 +13,8 @@ int main(int argc, char* argv[]) {
         const char* name;
         int (*run)(int argc, char* argv[]);
     } Commands[] = {
-        {"openings", tune_openings_command},
-        {"filter", tune_filter_command},
-        {"fit", tune_fit_command},
-        {"sprt", tune_sprt_command},
+        {"openings", tune_openings_command}, {"filter", tune_filter_command}, {"fit", tune_fit_command},
+        {"error", tune_error_command},       {"sprt", tune_sprt_command},
     };
     if (argc >= 2) {
         for (const auto& command : Commands) {
@@ -27,6 +25,7 @@ int main(int argc, char* argv[]) {
             "usage: varn-tune openings COUNT PLIES SEED FILE\n"
             "       varn-tune filter IN OUT\n"
             "       varn-tune fit %s\n"
+            "       varn-tune error [--threads T] [--resume DIR] POSITIONS...\n"
             "       varn-tune sprt ELO0 ELO1 FILE NAME1\n",
             tune_fit_usage());
     return 2;

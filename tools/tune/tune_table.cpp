@@ -35,7 +35,18 @@ std::string source_text(const tune_table_t& table, bool pst, const std::string& 
     std::ostringstream out;
     out << "// " << (pst ? "The piece-square numbers" : "The evaluation numbers")
         << " fitted to game results by varn-tune (tools/tune/README.md).\n";
-    if (!note.empty()) out << "// " << note << "\n";
+    // The note (the fit's command line and figures) on comment lines of at most 120
+    // columns, broken between words.
+    std::istringstream words(note);
+    std::string word, line;
+    while (words >> word) {
+        if (!line.empty() && line.size() + 1 + word.size() > 117) {
+            out << "// " << line << "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) out << "// " << line << "\n";
     out << "// clang-format off\n\n";
     out << (pst ? "#include \"board/pst.h\"\n\nconst pst_param_t PstParamTuned = {\n"
                 : "#include \"eval/eval_param.h\"\n\nconst eval_param_t EvalParamTuned = {\n");
