@@ -35,17 +35,21 @@ protected:
 
     void send(const std::string& line) { ASSERT_TRUE(process_send(&engine, line)) << line; }
 
-    // The lines up to the bestmove of a "go"; the bestmove line last.
-    std::vector<std::string> think(const std::string& position, const std::string& go) {
-        send(position);
-        send(go);
+    // The lines up to the bestmove of the "go" already sent; the bestmove line last.
+    std::vector<std::string> read_to_bestmove(double timeout_seconds = 60.0) {
         std::vector<std::string> lines;
         std::string line;
-        while (process_read_line(&engine, &line, 60.0)) {
+        while (process_read_line(&engine, &line, timeout_seconds)) {
             lines.push_back(line);
             if (line.rfind("bestmove", 0) == 0) break;
         }
         return lines;
+    }
+
+    std::vector<std::string> think(const std::string& position, const std::string& go) {
+        send(position);
+        send(go);
+        return read_to_bestmove();
     }
 
     std::string best(const std::string& position, const std::string& go) {
@@ -167,12 +171,7 @@ TEST_F(Chess960Protocol, CastlingTextFollowsTheOptionAtGo) {
         send(std::string("position fen ") + c.fen);
         send(std::string("setoption name UCI_Chess960 value ") + c.at_go);
         send("go depth 3");
-        std::vector<std::string> lines;
-        std::string line;
-        while (process_read_line(&engine, &line, 60.0)) {
-            lines.push_back(line);
-            if (line.rfind("bestmove", 0) == 0) break;
-        }
+        const std::vector<std::string> lines = read_to_bestmove();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(words_of(lines.back()), (std::vector<std::string>{"bestmove", c.move}));
         const std::vector<std::vector<std::string>> pvs = pvs_of(lines);
@@ -188,12 +187,7 @@ TEST_F(Chess960Protocol, GoBeforeAnyPositionWritesTheOptionsCastling) {
     send("setoption name OwnBook value false");
     send("setoption name UCI_Chess960 value true");
     send("go depth 12");
-    std::vector<std::string> lines;
-    std::string line;
-    while (process_read_line(&engine, &line, 120.0)) {
-        lines.push_back(line);
-        if (line.rfind("bestmove", 0) == 0) break;
-    }
+    const std::vector<std::string> lines = read_to_bestmove(120.0);
     ASSERT_FALSE(lines.empty());
     ASSERT_EQ(lines.back().rfind("bestmove ", 0), 0u) << lines.back();
     std::vector<std::vector<std::string>> pvs = pvs_of(lines);
