@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -107,5 +108,38 @@ TEST(Bench, RefusesBadDepth) {
     for (const char* depth : {"0", "64", "x", "-3"}) {
         const process_result_t r = process_run(VARN_TOOL_BINARY, {"bench", depth});
         EXPECT_EQ(r.status, 2) << depth;
+    }
+}
+
+// An option given to the bench searches as the engine does after that setoption line:
+// the first position (the start) counts the engine's own nodes at the same depth, for a
+// search option and for evaluation options, which the evaluation reads when the line ends.
+TEST(Bench, OptionsSearchAsTheEngineDoesAfterSetoption) {
+    const char* const Options[][2] = {
+        {"Varn Extended History Pruning", "true"},
+        {"Varn Tuned Evaluation", "true"},
+        {"Piece Activity", "300"},
+    };
+    const std::string plain = bench_counts(process_run(VARN_TOOL_BINARY, {"bench", "5"}).out);
+    for (const auto& option : Options) {
+        const process_result_t bench =
+            process_run(VARN_TOOL_BINARY, {"bench", "5", "--option", std::string(option[0]) + "=" + option[1]});
+        ASSERT_EQ(bench.status, 0) << bench.err;
+        const std::string counts = bench_counts(bench.out);
+        EXPECT_NE(counts, plain) << option[0] << ": the option must change the signature";
+
+        const std::string input =
+            std::string("uci\nsetoption name OwnBook value false\nsetoption name Hash value 16\n") + "setoption name " +
+            option[0] + " value " + option[1] + "\nisready\nposition startpos\ngo depth 5\n";
+        const process_result_t engine = process_run(VARN_ENGINE_BINARY, {}, input + "isready\nquit\n");
+        const size_t at = engine.out.rfind("info depth 5 ");  // the last, at the iteration's end
+        ASSERT_NE(at, std::string::npos) << engine.out;
+        const size_t nodes_at = engine.out.find(" nodes ", at);
+        ASSERT_NE(nodes_at, std::string::npos) << engine.out;
+        const long long engine_nodes = atoll(engine.out.c_str() + nodes_at + 7);
+        const size_t first = counts.find("position  1");
+        ASSERT_NE(first, std::string::npos) << counts;
+        const long long bench_nodes = atoll(counts.c_str() + counts.find("nodes", first) + 5);
+        EXPECT_EQ(bench_nodes, engine_nodes) << option[0];
     }
 }

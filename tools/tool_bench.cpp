@@ -155,6 +155,8 @@ int tool_bench(int argc, char* argv[]) {
             return 2;
         }
     }
+    // The evaluation reads its options when a setoption line ends, not at each search.
+    startup_parameters_reread();
 
     // The search writes its protocol lines to standard output and polls standard input;
     // during the bench both go elsewhere: output to /dev/null, input to a pipe that never

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "board/pst.h"
 #include "book/book.h"
 #include "eval/egbb.h"
 #include "eval/eval.h"
@@ -121,11 +120,7 @@ void parse_setoption(char string[]) {
     }
 
     // Every setoption line re-reads the evaluation weights and re-opens the book.
-    pawn_parameter();
-    material_parameter();
-    book_parameter();  // book_close(), then book_open("BookFile") when "OwnBook"
-    pst_init();
-    eval_parameter();
+    startup_parameters_reread();
 }
 
 // Reads one line and executes it. The buffer is local, so a nested activation

@@ -9,6 +9,7 @@
 #include "board/square.h"
 #include "board/value.h"
 #include "board/vector.h"
+#include "book/book.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -33,4 +34,12 @@ void startup_eval_init() {
     material_alloc();
     pst_init();
     eval_init();
+}
+
+void startup_parameters_reread() {
+    pawn_parameter();
+    material_parameter();
+    book_parameter();  // book_close(), then book_open("BookFile") when "OwnBook"
+    pst_init();
+    eval_parameter();
 }

@@ -12,3 +12,8 @@ void startup_tables_init();
 // material caches for NumberThreads threads, the piece-square table and the evaluation's
 // weights and tables, all read from the current options.
 void startup_eval_init();
+
+// What every setoption line re-reads: the pawn and material weights, the book (closed,
+// then opened again when "OwnBook" asks for it), the piece-square table and the
+// evaluation's weights and tables. The developer tool's bench runs it after its options.
+void startup_parameters_reread();
