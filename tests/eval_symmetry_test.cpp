@@ -15,6 +15,7 @@
 #include "board/pst.h"
 #include "board/value.h"
 #include "eval/eval.h"
+#include "eval/eval_cache.h"
 #include "eval/eval_param.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -154,6 +155,7 @@ TEST_F(Symmetry, AnyTableIsColourSymmetric) {
     pst_build(PstActivityWeight, PstKingSafetyWeight, PstPawnWeight);
     material_clear(0);
     pawn_clear(0);
+    eval_cache_clear();
     check_symmetry(symmetry_positions());
     eval_reset_options();
     EXPECT_EQ(memcmp(&EvalParam, &EvalParamDefault, sizeof(EvalParam)), 0);

@@ -237,3 +237,77 @@ TEST(EvalCaches, ThreadCountBelowOneKeepsTheMainThreadsCaches) {
 }
 
 }  // namespace
+
+namespace {
+
+// Positions for the cache of evaluations: a middlegame where the lazy exit can fire, one
+// with a king attack and passed pawns, an endgame below the lazy exit's piece counts, and
+// a dead draw.
+const char* const CacheFens[] = {
+    "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8",
+    "r4rk1/1pp2ppp/p1n5/3Pq3/2P1n3/P3B3/1P2QPPP/R4RK1 b - - 0 16",
+    "8/5k2/8/3P4/8/2K5/6p1/8 w - - 0 50",
+    "8/8/4k3/8/8/3BK3/8/8 w - - 0 1",
+};
+
+// Windows around the full value v, in an order that makes the cache answer from each of
+// its states: the lazy exit's estimate alone, then the value, then both.
+struct cache_window_t {
+    int alpha_offset;
+    int beta_offset;
+};
+const cache_window_t CacheWindows[] = {
+    {600, 601}, {-1, 1}, {-700, -699}, {250, 251}, {-ValueCheckmate, ValueCheckmate}, {900, 901}, {0, 1},
+};
+
+// Through the cache, every window gets exactly what the evaluation itself returns.
+TEST(EvalCache, AnswersAsTheEvaluationForEveryWindow) {
+    eval_reset_options();
+    for (const char* fen : CacheFens) {
+        board_t board;
+        eval_load(&board, fen);
+        const int v = eval_explain(&board, -ValueCheckmate, ValueCheckmate, 0, nullptr);
+        for (int pass = 0; pass < 2; pass++) {
+            for (const cache_window_t& w : CacheWindows) {
+                const int alpha = w.alpha_offset == -ValueCheckmate ? -ValueCheckmate : v + w.alpha_offset;
+                const int beta = w.beta_offset == ValueCheckmate ? ValueCheckmate : v + w.beta_offset;
+                EXPECT_EQ(eval(&board, alpha, beta, 0), eval_explain(&board, alpha, beta, 0, nullptr))
+                    << fen << " window " << alpha << " " << beta << " pass " << pass;
+            }
+        }
+    }
+}
+
+// A setoption line that changes what the evaluation reads leaves no cached value behind.
+TEST(EvalCache, ForgetsEveryValueWhenAnOptionChanges) {
+    struct change_t {
+        const char* name;
+        const char* value;
+        int alpha, beta;  // relative to the value before the change
+    };
+    const change_t changes[] = {
+        {"Piece Activity", "300", -ValueCheckmate, ValueCheckmate},
+        {"King Safety", "0", -ValueCheckmate, ValueCheckmate},
+        {"Varn Tuned Evaluation", "true", -ValueCheckmate, ValueCheckmate},
+        {"Varn Lazy Eval Margin", "900", 300, 301},  // the estimate no longer exits
+        {"Varn Lazy Eval", "false", 300, 301},
+    };
+    for (const change_t& c : changes) {
+        eval_reset_options();
+        board_t board;
+        eval_load(&board, CacheFens[1]);
+        const int v = eval(&board, -ValueCheckmate, ValueCheckmate, 0);
+        const int alpha = c.alpha == -ValueCheckmate ? c.alpha : v + c.alpha;
+        const int beta = c.beta == ValueCheckmate ? c.beta : v + c.beta;
+        const int before = eval(&board, alpha, beta, 0);
+        eval_set_option(c.name, c.value);
+        board_t reloaded;  // the piece-square sums of the new table
+        eval_load(&reloaded, CacheFens[1]);
+        const int after = eval(&reloaded, alpha, beta, 0);
+        EXPECT_EQ(after, eval_explain(&reloaded, alpha, beta, 0, nullptr)) << c.name;
+        EXPECT_NE(after, before) << c.name << ": the change must show in this position";
+    }
+    eval_reset_options();
+}
+
+}  // namespace

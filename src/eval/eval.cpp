@@ -8,6 +8,7 @@
 
 #include "board/value.h"
 #include "eval/activity.h"
+#include "eval/eval_cache.h"
 #include "eval/king.h"
 #include "eval/material.h"
 #include "eval/passer.h"
@@ -39,6 +40,7 @@ void eval_init() {
 }
 
 void eval_parameter() {
+    eval_cache_clear();  // whatever changed below, no cached evaluation survives it
     PieceActivityWeight = option_get_weight("Piece Activity");
     KingSafetyWeight = option_get_weight("King Safety");
     PassedPawnWeight = option_get_weight("Passed Pawns");
@@ -59,9 +61,50 @@ void eval_parameter() {
     }
 }
 
-int eval(board_t* board, int alpha, int beta, int thread) { return eval_explain(board, alpha, beta, thread, nullptr); }
+namespace {
+
+// The lazy exit's test of its estimate against the window.
+inline bool lazy_exit_fires(int estimate, int alpha, int beta) {
+    return estimate - LazyEvalMargin >= beta || estimate + LazyEvalMargin <= alpha;
+}
+
+// The evaluation; *known says what of it the cache may keep (EvalCacheValue,
+// EvalCacheEstimate) and *estimate is the lazy exit's estimate when it was tested.
+int eval_steps(const board_t* board, int alpha, int beta, int thread, eval_breakdown_t* out, int* known, int* estimate);
+
+}  // namespace
+
+int eval(board_t* board, int alpha, int beta, int thread) {
+    const uint64 key = board->position_key;
+    eval_cache_entry_t* entry = eval_cache_slot(key, thread);
+    const int cached = eval_cache_known(entry, key);
+    if (cached != 0) {
+        // A hit skips the evaluation but not its two cache probes, so that the material and
+        // pawn caches hold what they would without this cache: an entry written before a
+        // weight changed keeps its old weighting, so which entries survive can matter.
+        material_info_t mat;
+        pawn_info_t pawn;
+        material_get_info(&mat, board, thread);
+        pawn_get_info(&pawn, board, thread);
+        if ((cached & EvalCacheEstimate) != 0 && lazy_exit_fires(entry->estimate, alpha, beta)) return entry->estimate;
+        if ((cached & EvalCacheValue) != 0) return entry->value;
+    }
+    int known = 0, estimate = 0;
+    const int value = eval_steps(board, alpha, beta, thread, nullptr, &known, &estimate);
+    eval_cache_store(entry, key, known, value, estimate);
+    return value;
+}
 
 int eval_explain(const board_t* board, int alpha, int beta, int thread, eval_breakdown_t* out) {
+    int known = 0, estimate = 0;
+    return eval_steps(board, alpha, beta, thread, out, &known, &estimate);
+}
+
+namespace {
+
+int eval_steps(const board_t* board, int alpha, int beta, int thread, eval_breakdown_t* out, int* known,
+               int* estimate) {
+    *known = EvalCacheValue;
     // 1. Cached material and pawn terms on top of the board's piece-square sums.
     material_info_t mat;
     pawn_info_t pawn;
@@ -116,7 +159,10 @@ int eval_explain(const board_t* board, int alpha, int beta, int thread, eval_bre
     if (LazyEvalOn && board->piece_count[0] >= 4 && board->piece_count[1] >= 4) {
         int s = ((256 - phase) * opening + phase * endgame) / 256;
         if (board->side_to_move != 0) s = -s;
-        if (s - LazyEvalMargin >= beta || s + LazyEvalMargin <= alpha) {
+        *estimate = s;
+        *known = EvalCacheValue | EvalCacheEstimate;
+        if (lazy_exit_fires(s, alpha, beta)) {
+            *known = EvalCacheEstimate;
             if (out != nullptr) {
                 out->total = {opening, endgame};
                 out->lazy_exit = true;
@@ -175,3 +221,5 @@ int eval_explain(const board_t* board, int alpha, int beta, int thread, eval_bre
     }
     return score;
 }
+
+}  // namespace

@@ -6,6 +6,9 @@
 // Invariants and hazards:
 // - `eval` allocates nothing and leaves the board unchanged; it touches only the
 //   caches of its own `thread`, so threads evaluate in parallel without locks.
+// - `eval` answers from the cache of evaluations (eval_cache.h) when it holds the
+//   position, with exactly what the evaluation would return for the window;
+//   `eval_explain` always evaluates.
 // - The weights and tables below are written by eval_init / eval_parameter between
 //   searches only; during a search they are read-only.
 // - The result lies within +-ValueEvalLimit, except when the lazy exit fires: that

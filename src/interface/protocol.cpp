@@ -12,6 +12,7 @@
 #include "book/book.h"
 #include "eval/egbb.h"
 #include "eval/eval.h"
+#include "eval/eval_cache.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "interface/go.h"
@@ -68,6 +69,7 @@ void clear_hash() {
         pawn_clear(thread);
         material_clear(thread);
     }
+    eval_cache_clear();
 }
 
 // A button is set by its name alone: "setoption name Clear Hash" (some GUIs add

@@ -1,7 +1,7 @@
 // Parallel search threads. Thread 0 is the command-loop thread; threads 1 ..
 // NumberThreads - 1 are the workers, created once at the engine's initialisation and
 // asleep on a semaphore of their own between searches. Every per-thread table
-// (material and pawn caches, killers, history, search records) is indexed by the
+// (material, pawn and evaluation caches, killers, history, search records) is indexed by the
 // thread number 0 .. 15.
 //
 // Hazards: the workers read SearchInput and the options' settings while they search, so

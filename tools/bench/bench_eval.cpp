@@ -17,6 +17,7 @@
 #include "board/pst.h"
 #include "board/value.h"
 #include "eval/eval.h"
+#include "eval/eval_cache.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "interface/startup.h"
@@ -108,6 +109,7 @@ figure_t measure(int count, bool cold, int alpha, int beta) {
     }
     while (elapsed < MinSeconds) {
         uint64 mp0, mh0, pp0, ph0;
+        eval_cache_clear();  // every pass evaluates: the figures are the evaluation's, not its cache's
         if (cold) {
             material_clear(0);
             pawn_clear(0);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "eval/eval_cache.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "tune_fit.h"
@@ -118,6 +119,7 @@ void tune_table_apply(const tune_table_t& table) {
         material_clear(thread);
         pawn_clear(thread);
     }
+    eval_cache_clear();
 }
 
 bool tune_write_table(const tune_table_t& table, const std::string& dir, const std::string& note, std::string* error) {

@@ -1,0 +1,43 @@
+// Per-thread cache of evaluations by position key.
+
+#include "eval/eval_cache.h"
+
+#include <cstring>
+
+namespace {
+
+// Zeroed at start-up: generation 0 is never the current one, so every slot starts empty.
+eval_cache_entry_t EvalCacheTable[16][EvalCacheSize];
+uint16 EvalCacheGeneration = 1;
+
+bool fits_sint16(int x) { return x >= -32767 && x <= 32767; }
+
+}  // namespace
+
+eval_cache_entry_t* eval_cache_slot(uint64 key, int thread) {
+    ASSERT(thread >= 0 && thread < 16);
+    return &EvalCacheTable[thread][uint32(key) & (EvalCacheSize - 1)];
+}
+
+int eval_cache_known(const eval_cache_entry_t* entry, uint64 key) {
+    return entry->key == key && entry->generation == EvalCacheGeneration ? entry->known : 0;
+}
+
+void eval_cache_store(eval_cache_entry_t* entry, uint64 key, int known, int value, int estimate) {
+    // An estimate outside 16 bits (only on boards no game reaches) is not kept.
+    if (!fits_sint16(estimate)) known &= ~EvalCacheEstimate;
+    if (!fits_sint16(value)) known &= ~EvalCacheValue;
+    entry->key = key;
+    entry->value = sint16((known & EvalCacheValue) != 0 ? value : 0);
+    entry->estimate = sint16((known & EvalCacheEstimate) != 0 ? estimate : 0);
+    entry->generation = EvalCacheGeneration;
+    entry->known = uint8(known);
+}
+
+void eval_cache_clear() {
+    EvalCacheGeneration++;
+    if (EvalCacheGeneration == 0) {  // wrapped: entries of generation 1 and on could match again
+        memset(EvalCacheTable, 0, sizeof(EvalCacheTable));
+        EvalCacheGeneration = 1;
+    }
+}
