@@ -64,8 +64,7 @@ TEST_F(Tune, TheOptionPicksTheTableAndTheWeightsApplyOnTop) {
 TEST_F(Tune, AWrittenTableReadsBackAsWritten) {
     char dir[] = "/tmp/varn_tune_test_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string root = dir;
-    ASSERT_EQ(system(("mkdir -p " + root + "/eval " + root + "/board").c_str()), 0);
+    const std::string root = dir;  // empty: the writer makes its eval and board folders
     tune_table_t table = tune_table_default();
     for (int i = 0; i < tune_param_count(); i++) *tune_param_slot(&table, i) = 3 * i - 40;
     std::string error;

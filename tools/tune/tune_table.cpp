@@ -1,5 +1,8 @@
 // The parameter table as one vector of named ints, and its C++ source form.
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -123,6 +126,13 @@ void tune_table_apply(const tune_table_t& table) {
 }
 
 bool tune_write_table(const tune_table_t& table, const std::string& dir, const std::string& note, std::string* error) {
+    // The folders the two files go in, made when missing (a fresh --write DIR).
+    for (const std::string& folder : {dir, dir + "/eval", dir + "/board"}) {
+        if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+            *error = "cannot make the folder " + folder;
+            return false;
+        }
+    }
     for (const bool pst : {false, true}) {
         const std::string path = pst ? pst_path(dir) : eval_path(dir);
         const std::string temp = path + ".new";
