@@ -78,7 +78,8 @@ int eval(board_t* board, int alpha, int beta, int thread) {
     const uint64 key = board->position_key;
     eval_cache_entry_t* entry = eval_cache_slot(key, thread);
     const int cached = eval_cache_known(entry, key);
-    if (cached != 0) {
+    const bool estimate_answers = (cached & EvalCacheEstimate) != 0 && lazy_exit_fires(entry->estimate, alpha, beta);
+    if (estimate_answers || (cached & EvalCacheValue) != 0) {
         // A hit skips the evaluation but not its two cache probes, so that the material and
         // pawn caches hold what they would without this cache: an entry written before a
         // weight changed keeps its old weighting, so which entries survive can matter.
@@ -86,8 +87,7 @@ int eval(board_t* board, int alpha, int beta, int thread) {
         pawn_info_t pawn;
         material_get_info(&mat, board, thread);
         pawn_get_info(&pawn, board, thread);
-        if ((cached & EvalCacheEstimate) != 0 && lazy_exit_fires(entry->estimate, alpha, beta)) return entry->estimate;
-        if ((cached & EvalCacheValue) != 0) return entry->value;
+        return estimate_answers ? entry->estimate : entry->value;
     }
     int known = 0, estimate = 0;
     const int value = eval_steps(board, alpha, beta, thread, nullptr, &known, &estimate);
