@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "board/value.h"
 #include "eval/eval.h"
+#include "eval/eval_cache.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "support/eval_setup.h"
@@ -284,6 +286,7 @@ TEST(EvalCache, ForgetsEveryValueWhenAnOptionChanges) {
         const char* name;
         const char* value;
         int alpha, beta;  // relative to the value before the change
+        const char* fen = CacheFens[1];
     };
     const change_t changes[] = {
         {"Piece Activity", "300", -ValueCheckmate, ValueCheckmate},
@@ -291,23 +294,71 @@ TEST(EvalCache, ForgetsEveryValueWhenAnOptionChanges) {
         {"Varn Tuned Evaluation", "true", -ValueCheckmate, ValueCheckmate},
         {"Varn Lazy Eval Margin", "900", 300, 301},  // the estimate no longer exits
         {"Varn Lazy Eval", "false", 300, 301},
+        // The king cover cache: Black's intact castled shield stops counting as a cover.
+        {"Varn King Safety", "true", -ValueCheckmate, ValueCheckmate,
+         "r4rk1/ppp2ppp/2nq1n2/3p4/3P2P1/2NQ1P2/PPP4P/2KR3R w - - 0 1"},
     };
     for (const change_t& c : changes) {
         eval_reset_options();
         board_t board;
-        eval_load(&board, CacheFens[1]);
+        eval_load(&board, c.fen);
         const int v = eval(&board, -ValueCheckmate, ValueCheckmate, 0);
         const int alpha = c.alpha == -ValueCheckmate ? c.alpha : v + c.alpha;
         const int beta = c.beta == ValueCheckmate ? c.beta : v + c.beta;
         const int before = eval(&board, alpha, beta, 0);
         eval_set_option(c.name, c.value);
         board_t reloaded;  // the piece-square sums of the new table
-        eval_load(&reloaded, CacheFens[1]);
+        eval_load(&reloaded, c.fen);
         const int after = eval(&reloaded, alpha, beta, 0);
         EXPECT_EQ(after, eval_explain(&reloaded, alpha, beta, 0, nullptr)) << c.name;
         EXPECT_NE(after, before) << c.name << ": the change must show in this position";
     }
     eval_reset_options();
+}
+
+}  // namespace
+
+namespace {
+
+// Positions with one pawn structure (White's queen side intact, its king side pushed), so
+// that each differs from the one before only in what the king cover cache keys besides the
+// pawns: castling rights, the king's square, the side.
+const char* const CoverFens[] = {
+    "r3k2r/ppp2ppp/2nq1n2/3p4/3P2P1/2NQ1P2/PPP4P/R3K2R w KQkq - 0 1",
+    "r3k2r/ppp2ppp/2nq1n2/3p4/3P2P1/2NQ1P2/PPP4P/R3K2R w Kkq - 0 1",  // White's long right gone
+    "r3k2r/ppp2ppp/2nq1n2/3p4/3P2P1/2NQ1P2/PPP4P/R4K1R w kq - 0 1",   // the king on f1
+    "r3k2r/ppp2ppp/2nq1n2/3p4/3P2P1/2NQ1P2/PPP4P/R4RK1 w kq - 0 1",   // castled short
+    "r3k2r/ppp2ppp/2nq1n2/3p4/3P2P1/2NQ1P2/PPP4P/2KR3R w kq - 0 1",   // castled long
+    "r3k2r/ppp2ppp/2nq1n2/3p4/3P2P1/2NQ1P2/PPP4P/2KR3R w k - 0 1",    // Black's long right gone
+    "r4rk1/ppp2ppp/2nq1n2/3p4/3P2P1/2NQ1P2/PPP4P/2KR3R w - - 0 1",    // Black castled short
+};
+
+// Through the king cover cache, warm from the positions before, every king safety term is
+// the one worked out with the cache empty; the second pass finds every entry.
+TEST(KingCoverCache, AnswersAsTheCoverItself) {
+    eval_reset_options();
+    int cold[std::size(CoverFens)];
+    for (size_t i = 0; i < std::size(CoverFens); i++) {
+        board_t board;
+        eval_load(&board, CoverFens[i]);
+        eval_breakdown_t out;
+        eval_cache_clear();
+        eval_explain(&board, -ValueCheckmate, ValueCheckmate, 0, &out);
+        cold[i] = out.king_safety.opening;
+        if (i > 0) {
+            EXPECT_NE(cold[i], cold[i - 1]) << CoverFens[i] << ": must differ from the position before";
+        }
+    }
+    eval_cache_clear();
+    for (int pass = 0; pass < 2; pass++) {
+        for (size_t i = 0; i < std::size(CoverFens); i++) {
+            board_t board;
+            eval_load(&board, CoverFens[i]);
+            eval_breakdown_t out;
+            eval_explain(&board, -ValueCheckmate, ValueCheckmate, 0, &out);
+            EXPECT_EQ(out.king_safety.opening, cold[i]) << CoverFens[i] << " pass " << pass;
+        }
+    }
 }
 
 }  // namespace

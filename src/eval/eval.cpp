@@ -180,7 +180,7 @@ int eval_steps(const board_t* board, int alpha, int beta, int thread, eval_break
 
     // 7. King safety (opening only).
     int k[2];
-    eval_king_safety(board, &mat, k);
+    eval_king_safety(board, &mat, thread, k);
     const int king_opening = ((k[0] - k[1]) * KingSafetyWeight) / 256;
 
     // 8. Passed pawns.

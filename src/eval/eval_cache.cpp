@@ -1,4 +1,4 @@
-// Per-thread cache of evaluations by position key.
+// Per-thread caches of evaluations and of king covers.
 
 #include "eval/eval_cache.h"
 
@@ -8,6 +8,7 @@ namespace {
 
 // Zeroed at start-up: generation 0 is never the current one, so every slot starts empty.
 eval_cache_entry_t EvalCacheTable[16][EvalCacheSize];
+king_cover_entry_t KingCoverTable[16][KingCoverCacheSize];
 uint16 EvalCacheGeneration = 1;
 
 bool fits_sint16(int x) { return x >= -32767 && x <= 32767; }
@@ -34,10 +35,26 @@ void eval_cache_store(eval_cache_entry_t* entry, uint64 key, int known, int valu
     entry->known = uint8(known);
 }
 
+king_cover_entry_t* king_cover_slot(uint64 key, int thread) {
+    ASSERT(thread >= 0 && thread < 16);
+    return &KingCoverTable[thread][uint32(key) & (KingCoverCacheSize - 1)];
+}
+
+bool king_cover_known(const king_cover_entry_t* entry, uint64 key) {
+    return entry->key == key && entry->generation == EvalCacheGeneration;
+}
+
+void king_cover_store(king_cover_entry_t* entry, uint64 key, int penalty) {
+    entry->key = key;
+    entry->penalty = penalty;
+    entry->generation = EvalCacheGeneration;
+}
+
 void eval_cache_clear() {
     EvalCacheGeneration++;
     if (EvalCacheGeneration == 0) {  // wrapped: entries of generation 1 and on could match again
         memset(EvalCacheTable, 0, sizeof(EvalCacheTable));
+        memset(KingCoverTable, 0, sizeof(KingCoverTable));
         EvalCacheGeneration = 1;
     }
 }

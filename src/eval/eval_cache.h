@@ -1,4 +1,5 @@
-// Per-thread cache of evaluations by position key.
+// Per-thread caches of evaluation work: whole evaluations by position key, and the pawn
+// cover of a king by pawns, king square and castling rights.
 //
 // A search evaluates the same position many times: at one node for the null-move, razoring
 // and futility tests, again in the next iteration, and through transpositions of captures
@@ -10,9 +11,9 @@
 // Invariants and hazards:
 // - Each search thread owns table `thread`; no locks, no sharing.
 // - Entries match on the whole 64-bit position key, as the transposition table does.
-// - eval_cache_clear() empties every table at once (a new generation). It must run, between
-//   searches, whenever anything the evaluation reads changes: its weights, its parameter
-//   table, the piece-square table, the lazy-exit settings.
+// - eval_cache_clear() empties every table of both caches at once (a new generation). It must
+//   run, between searches, whenever anything the evaluation reads changes: its weights, its
+//   parameter table, the piece-square table, the lazy-exit and king-safety settings.
 #pragma once
 
 #include "board/board.h"
@@ -42,5 +43,25 @@ int eval_cache_known(const eval_cache_entry_t* entry, uint64 key);
 // Records what an evaluation learnt in the slot: the estimate when the lazy exit tested
 // one, the full value unless the lazy exit returned that estimate.
 void eval_cache_store(eval_cache_entry_t* entry, uint64 key, int known, int value, int estimate);
+
+// King cover: the shelter and storm penalty of one king (king safety's first two steps)
+// depends only on the pawns, the king's square and its side's castling rights, which stay
+// the same over long stretches of a search while the pieces move. It is kept by the key
+// pawn key ^ the king's piece-square key ^ the key of its side's rights (hash.h): the
+// numbers of the position key, so two different inputs share a key no more often than two
+// positions share a transposition entry.
+const int KingCoverCacheSize = 4096;  // entries per thread, 16 bytes each
+
+struct king_cover_entry_t {
+    uint64 key;
+    sint32 penalty;
+    uint16 generation;
+    uint16 unused;
+};
+
+king_cover_entry_t* king_cover_slot(uint64 key, int thread);
+// The entry holds the penalty of this key (not an older generation's).
+bool king_cover_known(const king_cover_entry_t* entry, uint64 key);
+void king_cover_store(king_cover_entry_t* entry, uint64 key, int penalty);
 
 void eval_cache_clear();

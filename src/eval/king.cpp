@@ -3,10 +3,12 @@
 #include "eval/king.h"
 
 #include "board/attack.h"
+#include "board/hash.h"
 #include "board/pawn_bit.h"
 #include "board/square.h"
 
 #include "eval/eval.h"
+#include "eval/eval_cache.h"
 #include "eval/eval_param.h"
 
 const int KingAttackWeight[16] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256, 256, 256, 256, 256, 256};
@@ -68,35 +70,56 @@ bool eval_king_shield_intact(const board_t* board, int colour) {
     return false;
 }
 
-void eval_king_safety(const board_t* board, const material_info_t* mat, int k[2]) {
+namespace {
+
+// King safety's first two steps: the penalty of the pawns around colour's king on `king`.
+int cover_penalty(const board_t* board, int c, int king) {
+    const int m = c == 0 ? 0 : 0xF0;  // castled squares g1/b1 mirrored for Black
+
+    // 1. Cover: the present square averaged with the best square castling still offers.
+    int penalty;
+    if (KingShieldRuleOn && eval_king_shield_intact(board, c)) {
+        penalty = 0;
+    } else {
+        const int a = eval_king_cover(board, king, c);
+        int best = a;
+        const int short_right = c == 0 ? CastleWhiteKing : CastleBlackKing;
+        const int long_right = c == 0 ? CastleWhiteQueen : CastleBlackQueen;
+        if ((board->castle_flags & short_right) != 0) {
+            const int cover = eval_king_cover(board, G1 ^ m, c);
+            if (cover < best) best = cover;
+        }
+        if ((board->castle_flags & long_right) != 0) {
+            const int cover = eval_king_cover(board, B1 ^ m, c);
+            if (cover < best) best = cover;
+        }
+        penalty = (a + best) / 2;
+    }
+    // 2. The storm around the king's real file counts in every case.
+    return penalty + storm_around(board, c, king & 15);
+}
+
+// The same through the thread's king cover cache (eval_cache.h): the penalty reads only the
+// pawns, the king's square and its side's castling rights, so those make the key.
+int cover_penalty_cached(const board_t* board, int c, int king, int thread) {
+    const int rights =
+        board->castle_flags & (c == 0 ? CastleWhiteKing | CastleWhiteQueen : CastleBlackKing | CastleBlackQueen);
+    const uint64 key = board->pawn_key ^ hash_piece_key(board->squares[king], king) ^ Castle64[rights];
+    king_cover_entry_t* entry = king_cover_slot(key, thread);
+    if (king_cover_known(entry, key)) return entry->penalty;
+    const int penalty = cover_penalty(board, c, king);
+    king_cover_store(entry, key, penalty);
+    return penalty;
+}
+
+}  // namespace
+
+void eval_king_safety(const board_t* board, const material_info_t* mat, int thread, int k[2]) {
     for (int c = 0; c < 2; c++) {
         k[c] = 0;
         if ((mat->colour_flags[c] & KingDangerFlag) == 0) continue;
         const int king = board->piece_list[c][0];
-        const int m = c == 0 ? 0 : 0xF0;  // castled squares g1/b1 mirrored for Black
-
-        // 1. Cover: the present square averaged with the best square castling still offers.
-        int penalty;
-        if (KingShieldRuleOn && eval_king_shield_intact(board, c)) {
-            penalty = 0;
-        } else {
-            const int a = eval_king_cover(board, king, c);
-            int best = a;
-            const int short_right = c == 0 ? CastleWhiteKing : CastleBlackKing;
-            const int long_right = c == 0 ? CastleWhiteQueen : CastleBlackQueen;
-            if ((board->castle_flags & short_right) != 0) {
-                const int cover = eval_king_cover(board, G1 ^ m, c);
-                if (cover < best) best = cover;
-            }
-            if ((board->castle_flags & long_right) != 0) {
-                const int cover = eval_king_cover(board, B1 ^ m, c);
-                if (cover < best) best = cover;
-            }
-            penalty = (a + best) / 2;
-        }
-        // 2. The storm around the king's real file counts in every case.
-        penalty += storm_around(board, c, king & 15);
-        k[c] = -(penalty * EvalParam.king_cover / 16);
+        k[c] = -(cover_penalty_cached(board, c, king, thread) * EvalParam.king_cover / 16);
 
         // 4. Enemy knights, bishops, rooks and queens bearing on the king's area.
         const int o = c ^ 1;

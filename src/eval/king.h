@@ -14,5 +14,6 @@ int eval_king_cover(const board_t* board, int square, int colour);
 // True when colour's king stands behind an intact castled pawn shield.
 bool eval_king_shield_intact(const board_t* board, int colour);
 
-// Unweighted king safety k[c] (<= 0) for both colours; 0 without KingDangerFlag.
-void eval_king_safety(const board_t* board, const material_info_t* mat, int k[2]);
+// Unweighted king safety k[c] (<= 0) for both colours; 0 without KingDangerFlag. The pawn
+// cover part goes through the king cover cache of `thread` (eval_cache.h).
+void eval_king_safety(const board_t* board, const material_info_t* mat, int thread, int k[2]);
