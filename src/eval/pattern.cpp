@@ -18,9 +18,15 @@ struct side_t {
     bool empty(int square) const { return squares[square ^ mirror] == Empty; }
 };
 
-// A bishop that took a rook's or knight's pawn and is cut off by a pawn step, or that
-// is still behind its own blocked centre pawn.
-void bishop_patterns(const side_t& s, int* op, int* eg) {
+// The 64-square set bit of a square.
+constexpr uint64 bit(int square) { return uint64(1) << (((square + (square & 0xF)) >> 1) - 36); }
+
+// The squares of White's trapped bishops below (Black's: the ranks mirrored). Few
+// positions have a man of the side there, so the set screens out the four tests at once.
+constexpr uint64 TrapSquares = bit(A7) | bit(B8) | bit(H7) | bit(G8) | bit(A6) | bit(H6);
+
+// A bishop that took a rook's or knight's pawn and is cut off by a pawn step.
+void trapped_bishop_patterns(const side_t& s, int* op, int* eg) {
     const eval_param_t& P = EvalParam;
     if ((s.on(s.bishop, A7) && s.on(s.enemy_pawn, B6)) || (s.on(s.bishop, B8) && s.on(s.enemy_pawn, C7))) {
         *op -= P.trapped_bishop;
@@ -38,6 +44,11 @@ void bishop_patterns(const side_t& s, int* op, int* eg) {
         *op -= P.trapped_bishop_sixth;
         *eg -= P.trapped_bishop_sixth;
     }
+}
+
+// A bishop still behind its own blocked centre pawn.
+void blocked_bishop_patterns(const side_t& s, int* op) {
+    const eval_param_t& P = EvalParam;
     if (s.on(s.pawn, D2) && !s.empty(D3) && s.on(s.bishop, C1)) *op -= P.blocked_bishop;
     if (s.on(s.pawn, E2) && !s.empty(E3) && s.on(s.bishop, F1)) *op -= P.blocked_bishop;
 }
@@ -65,9 +76,17 @@ void eval_patterns(const board_t* board, eval_term_t* term) {
         s.king = c == White ? WhiteKing : BlackKing;
         s.pawn = PawnMake[c];
         s.enemy_pawn = PawnMake[c ^ 1];
-        // Most positions have none of these men on those squares; skip by counts first.
-        if (board->type_count[PieceTo12[s.bishop]] != 0) bishop_patterns(s, &op[c], &eg[c]);
-        if (board->type_count[PieceTo12[s.rook]] != 0) rook_patterns(s, &op[c]);
+        // Most positions have none of these men on those squares; skip by counts, by the
+        // side's men on the trap squares and by the king's square first.
+        if (board->type_count[PieceTo12[s.bishop]] != 0) {
+            const uint64 traps = c == White ? TrapSquares : __builtin_bswap64(TrapSquares);
+            if ((board->colour_occupied[c] & traps) != 0) trapped_bishop_patterns(s, &op[c], &eg[c]);
+            blocked_bishop_patterns(s, &op[c]);
+        }
+        const int king = board->piece_list[c][0] ^ s.mirror;
+        if (board->type_count[PieceTo12[s.rook]] != 0 && (king == B1 || king == C1 || king == F1 || king == G1)) {
+            rook_patterns(s, &op[c]);
+        }
     }
     term->opening += op[0] - op[1];
     term->endgame += eg[0] - eg[1];
