@@ -11,6 +11,7 @@ int IncMask[35];
 uint64 LineRay[64][8];
 int LineDir[35];
 uint64 KnightReach[64];
+uint64 KingReach[64];
 
 // King-area test tables: per kind (knight 0, bishop 1, rook 2, queen 3) and delta
 // index king - piece + 119, up to two vectors ended by 0.
@@ -129,12 +130,17 @@ void attack_init() {
     }
 
     for (int s64 = 0; s64 < 64; s64++) {
-        uint64 reach = 0;
+        uint64 knight = 0, king = 0;
         for (const int* inc = KnightInc; *inc != 0; inc++) {
             const int to = SquareFrom64[s64] + *inc;
-            if (square_is_ok(to)) reach |= uint64(1) << SquareTo64[to];
+            if (square_is_ok(to)) knight |= uint64(1) << SquareTo64[to];
         }
-        KnightReach[s64] = reach;
+        for (const int* inc = KingInc; *inc != 0; inc++) {
+            const int to = SquareFrom64[s64] + *inc;
+            if (square_is_ok(to)) king |= uint64(1) << SquareTo64[to];
+        }
+        KnightReach[s64] = knight;
+        KingReach[s64] = king;
     }
 
     king_zone_init();

@@ -69,8 +69,9 @@ inline uint64 rook_reach(uint64 occupied, int from64) {
     return line_reach(occupied, from64, 1) | line_reach(occupied, from64, 3) | line_reach(occupied, from64, 4) |
            line_reach(occupied, from64, 6);
 }
-// The playing squares a knight on the 64-index jumps to.
+// The playing squares a knight or a king on the 64-index jumps or steps to.
 extern uint64 KnightReach[64];
+extern uint64 KingReach[64];
 
 // The 64-index of the first man from the square (a 64-index) along the step (a queen
 // step of the 16x16 board), or -1 when the line runs to the edge empty. Steps towards

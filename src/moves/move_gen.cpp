@@ -108,17 +108,16 @@ static inline uint16* put_promotions(uint16* out, int move) {
     return out + 4;
 }
 
+// A knight or a king: its reach (attack.h) cut to the kind's targets. KnightInc and KingInc
+// rise, and so do the 64-indices of the squares they reach, so taking the set lowest bit
+// first lists the moves in the vectors' order, as a step per vector would.
 template <int Kind>
-static inline uint16* gen_leaper(uint16* out, const int* sq, int from, const int* incs, int opp_bit) {
-    int base = sq64(from) << 6;
-    for (int i = 0; i < 8; i++) {
-        int to = from + incs[i];
-        int target = sq[to];
-        bool ok = Kind == GenAll        ? (target == Empty || (target & opp_bit) != 0)
-                  : Kind == GenCaptures ? (target & opp_bit) != 0
-                                        : target == Empty;
-        if (ok) *out++ = uint16(base | sq64(to));
-    }
+static inline uint16* gen_leaper(uint16* out, const board_t* board, int from, uint64 reach, int me) {
+    const int base = sq64(from) << 6;
+    uint64 targets = reach & (Kind == GenAll        ? ~board->colour_occupied[me]
+                              : Kind == GenCaptures ? board->colour_occupied[colour_opp(me)]
+                                                    : ~board->occupied);
+    for (; targets != 0; targets &= targets - 1) *out++ = uint16(base | __builtin_ctzll(targets));
     return out;
 }
 
@@ -151,11 +150,11 @@ static inline uint16* gen_pieces(uint16* out, const board_t* board, int me) {
     for (const int* ptr = board->piece_list[me]; *ptr != NoSquare; ptr++) {
         int from = *ptr;
         switch (sq[from] & ~3) {
-        case KnightBit: out = gen_leaper<Kind>(out, sq, from, KnightInc, opp_bit); break;
+        case KnightBit: out = gen_leaper<Kind>(out, board, from, KnightReach[sq64(from)], me); break;
         case BishopBit: out = gen_slider<Kind>(out, sq, occupied, from, BishopInc, 4, opp_bit); break;
         case RookBit: out = gen_slider<Kind>(out, sq, occupied, from, RookInc, 4, opp_bit); break;
         case QueenFlags: out = gen_slider<Kind>(out, sq, occupied, from, QueenInc, 8, opp_bit); break;
-        default: out = gen_leaper<Kind>(out, sq, from, KingInc, opp_bit); break;  // king
+        default: out = gen_leaper<Kind>(out, board, from, KingReach[sq64(from)], me); break;  // king
         }
     }
     return out;
@@ -261,7 +260,8 @@ int gen_count_men(const board_t* board) {
 void gen_king_and_specials(list_t* list, const board_t* board) {
     const int me = board->side_to_move;
     uint16* out = list->moves;
-    out = gen_leaper<GenAll>(out, board->squares, king_square(board, me), KingInc, colour_flag(colour_opp(me)));
+    const int king = king_square(board, me);
+    out = gen_leaper<GenAll>(out, board, king, KingReach[sq64(king)], me);
     out = gen_en_passant(out, board, me);
     list->count = int(out - list->moves);
     add_castling(list, board);
