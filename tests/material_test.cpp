@@ -235,14 +235,24 @@ TEST_F(Material, CacheReturnsTheComputedEntry) {
     EXPECT_EQ(first.endgame, direct.endgame);
     EXPECT_EQ(first.scale[White], direct.scale[White]);
     EXPECT_EQ(first.phase, direct.phase);
-    // An entry computed under old weights stays until the cache is cleared.
+    // A new weight empties the cache: the entry is computed again under the new weight.
     option_set("Material", "50");
     material_parameter();
     material_get_info(&second, &Board, 0);
-    EXPECT_EQ(second.opening, first.opening);
-    material_clear(0);
-    material_get_info(&second, &Board, 0);
     EXPECT_EQ(second.opening, 275 * 128 / 256);
+    // So does a new exchange bonus; the same settings read again keep the entries.
+    material_get_info(&second, &Board, 0);
+    material_parameter();
+    material_stats(0, &probes, &hits);
+    EXPECT_EQ(probes, 2u);
+    EXPECT_EQ(hits, 1u);
+    option_set("Varn Exchange Bonus", "0");
+    material_parameter();
+    material_stats(0, &probes, &hits);
+    EXPECT_EQ(probes, 0u);
+    option_set("Material", "100");
+    option_set("Varn Exchange Bonus", "20");
+    material_parameter();
 }
 
 }  // namespace

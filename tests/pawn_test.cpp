@@ -7,6 +7,7 @@
 
 #include "eval/pawn.h"
 #include "support/eval_setup.h"
+#include "system/option.h"
 
 namespace {
 
@@ -147,6 +148,16 @@ TEST_F(Pawn, CacheReturnsTheComputedEntry) {
     EXPECT_EQ(second.opening, 30);
     EXPECT_EQ(second.endgame, 40);
     EXPECT_EQ(second.passed_files[White], file_bit(FileC));
+    // A new weight empties the cache, so the entry is not found with its old weighting.
+    option_set("Pawn Structure", "50");
+    pawn_parameter();
+    pawn_get_info(&second, &Board, 0);
+    pawn_stats(0, &probes, &hits);
+    EXPECT_EQ(hits, 0u);
+    EXPECT_EQ(second.opening, 30 * 128 / 256);
+    EXPECT_EQ(second.endgame, 40 * 128 / 256);
+    option_set("Pawn Structure", "100");
+    pawn_parameter();
 }
 
 }  // namespace

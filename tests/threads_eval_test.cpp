@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "board/value.h"
 #include "eval/eval.h"
+#include "eval/eval_cache.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/recog.h"
@@ -42,6 +44,7 @@ TEST(ThreadsEval, EachThreadOwnsItsCaches) {
     NumberThreads = threads;
     pawn_alloc();
     material_alloc();
+    eval_cache_clear();  // the reference pass filled thread 0's cache of evaluations
 
     // Boards are set up on this thread (FEN loading is not the subject here).
     std::vector<board_t>* boards = new std::vector<board_t>(fens.size());
@@ -76,7 +79,10 @@ TEST(ThreadsEval, EachThreadOwnsItsCaches) {
     for (int t = 0; t < threads; t++) {
         uint64 probes, hits;
         pawn_stats(t, &probes, &hits);
-        EXPECT_EQ(probes, uint64(rounds) * fens.size()) << "thread " << t;  // one probe per eval
+        // Every evaluation the thread's own cache of evaluations could not answer probed the
+        // thread's pawn cache: each position at least once, at most once per evaluation.
+        EXPECT_GE(probes, uint64(std::set<std::string>(fens.begin(), fens.end()).size())) << "thread " << t;
+        EXPECT_LE(probes, uint64(rounds) * fens.size()) << "thread " << t;
     }
 
     pawn_free();

@@ -79,16 +79,11 @@ int eval(board_t* board, int alpha, int beta, int thread) {
     eval_cache_entry_t* entry = eval_cache_slot(key, thread);
     const int cached = eval_cache_known(entry, key);
     const bool estimate_answers = (cached & EvalCacheEstimate) != 0 && lazy_exit_fires(entry->estimate, alpha, beta);
-    if (estimate_answers || (cached & EvalCacheValue) != 0) {
-        // A hit skips the evaluation but not its two cache probes, so that the material and
-        // pawn caches hold what they would without this cache: an entry written before a
-        // weight changed keeps its old weighting, so which entries survive can matter.
-        material_info_t mat;
-        pawn_info_t pawn;
-        material_get_info(&mat, board, thread);
-        pawn_get_info(&pawn, board, thread);
-        return estimate_answers ? entry->estimate : entry->value;
-    }
+    // A hit skips the material and pawn caches too: their entries are functions of the
+    // position and the settings (a new weight empties them), so which of them survive
+    // changes no answer.
+    if (estimate_answers) return entry->estimate;
+    if ((cached & EvalCacheValue) != 0) return entry->value;
     int known = 0, estimate = 0;
     const int value = eval_steps(board, alpha, beta, thread, nullptr, &known, &estimate);
     eval_cache_store(entry, key, known, value, estimate);

@@ -198,8 +198,13 @@ void material_clear(int thread) {
 }
 
 void material_parameter() {
-    MaterialWeight = option_get_weight("Material");
-    ExchangeBonus = option_get_int_in_range("Varn Exchange Bonus");
+    // Entries hold weighted scores: new settings empty the caches, as for the pawns.
+    const int weight = option_get_weight("Material");
+    const int exchange = option_get_int_in_range("Varn Exchange Bonus");
+    if (weight == MaterialWeight && exchange == ExchangeBonus) return;
+    MaterialWeight = weight;
+    ExchangeBonus = exchange;
+    for (int thread = 0; thread < 16; thread++) material_clear(thread);
 }
 
 void material_stats(int thread, uint64* probes, uint64* hits) {

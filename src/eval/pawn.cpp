@@ -169,7 +169,14 @@ void pawn_clear(int thread) {
     cache->hits = 0;
 }
 
-void pawn_parameter() { PawnStructureWeight = option_get_weight("Pawn Structure"); }
+void pawn_parameter() {
+    // Entries hold weighted scores: a new weight empties the caches, so that no position
+    // keeps the old weighting (and a search's answers do not depend on what came before).
+    const int weight = option_get_weight("Pawn Structure");
+    if (weight == PawnStructureWeight) return;
+    PawnStructureWeight = weight;
+    for (int thread = 0; thread < 16; thread++) pawn_clear(thread);
+}
 
 void pawn_stats(int thread, uint64* probes, uint64* hits) {
     ASSERT(thread >= 0 && thread < 16);

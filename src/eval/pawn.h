@@ -8,7 +8,7 @@
 // - Everything is computed from the board's rank sets (pawn_file_bits) with table
 //   look-ups; files 3 and 12 of those sets are always empty, so f - 1 and f + 1 are
 //   safe on the a- and h-files.
-// - Entries written before "Pawn Structure" changes keep their old weighting.
+// - A change of "Pawn Structure" empties every cache (pawn_parameter).
 #pragma once
 
 #include "board/board.h"
