@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "board/attack.h"
 #include "board/fen.h"
 #include "board/piece.h"
@@ -66,9 +69,10 @@ TEST_F(Attack, LinesThroughTheOccupiedSetMatchTheWalk) {
     }
 }
 
-// The branch-free reach of a line (line_reach, and its unions bishop_reach and
-// rook_reach) is the walk's: the empty squares up to the first man, that man included,
-// or every square to the edge; from every square in every direction.
+// The branch-free reach of a line (line_reach), and the whole reach of a bishop or a rook
+// from the line tables (bishop_reach, rook_reach), are the walk's: the empty squares up to
+// the first man, that man included, or every square to the edge; from every square in
+// every direction.
 TEST_F(Attack, LineReachMatchesTheWalk) {
     const char* const fens[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -100,6 +104,54 @@ TEST_F(Attack, LineReachMatchesTheWalk) {
                 if (board.squares[from + *inc] != OffBoard) jumps |= uint64(1) << SquareTo64[from + *inc];
             }
             EXPECT_EQ(KnightReach[from64], jumps) << from;
+        }
+    }
+}
+
+// The squares a slider reaches on the 8x8 grid, walked square by square from the
+// 64-index along the (file, rank) steps: up to the first man, that man included.
+static uint64 walk_reach(uint64 occupied, int from64, const int (&steps)[4][2]) {
+    uint64 reach = 0;
+    for (const auto& step : steps) {
+        int file = (from64 & 7) + step[0], rank = (from64 >> 3) + step[1];
+        for (; file >= 0 && file < 8 && rank >= 0 && rank < 8; file += step[0], rank += step[1]) {
+            reach |= uint64(1) << (8 * rank + file);
+            if ((occupied >> (8 * rank + file)) & 1) break;
+        }
+    }
+    return reach;
+}
+
+// The table reach of bishops and rooks (bishop_reach, rook_reach) is the walk's for every
+// square over thousands of occupied sets from a fixed-seed generator, at densities from
+// an eighth to seven eighths of the board taken (so lines that are empty, lines blocked
+// next to the slider, and every mix of the inner and edge squares), and on the empty and
+// the full board. The slider's own square is sometimes empty, sometimes taken: the reach
+// must not depend on it.
+TEST_F(Attack, SliderReachMatchesTheWalkOverRandomOccupancies) {
+    static const int BishopSteps[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    static const int RookSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    std::mt19937_64 random(20261221);
+    std::vector<uint64> sets = {0, ~uint64(0)};
+    for (int i = 0; i < 4000; i++) {
+        const uint64 a = random(), b = random(), c = random();
+        switch (i % 5) {
+        case 0: sets.push_back(a & b & c); break;
+        case 1: sets.push_back(a & b); break;
+        case 2: sets.push_back(a); break;
+        case 3: sets.push_back(a | b); break;
+        default: sets.push_back(a | b | c); break;
+        }
+    }
+    for (const uint64 occupied : sets) {
+        for (int from64 = 0; from64 < 64; from64++) {
+            for (const uint64 own : {uint64(0), uint64(1) << from64}) {
+                const uint64 board_set = (occupied & ~(uint64(1) << from64)) | own;
+                ASSERT_EQ(bishop_reach(board_set, from64), walk_reach(board_set, from64, BishopSteps))
+                    << "bishop on " << from64 << " occupied " << std::hex << board_set;
+                ASSERT_EQ(rook_reach(board_set, from64), walk_reach(board_set, from64, RookSteps))
+                    << "rook on " << from64 << " occupied " << std::hex << board_set;
+            }
         }
     }
 }

@@ -144,6 +144,7 @@ void attack_init() {
     }
 
     king_zone_init();
+    reach_init();
 }
 
 bool is_attacked(const board_t* board, int to, int colour) {

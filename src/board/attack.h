@@ -10,6 +10,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "board/reach.h"
 #include "board/vector.h"
 
 extern int DeltaIncLine[DeltaNb];
@@ -60,15 +61,8 @@ inline uint64 line_reach(uint64 occupied, int from64, int d) {
     const int first = d < 4 ? 63 - __builtin_clzll(men | 1) : __builtin_ctzll(men | (uint64(1) << 63));
     return ray ^ LineRay[first][d];
 }
-// The squares a bishop or a rook reaches (BishopInc: directions 0, 2, 5, 7; RookInc: 1, 3, 4, 6).
-inline uint64 bishop_reach(uint64 occupied, int from64) {
-    return line_reach(occupied, from64, 0) | line_reach(occupied, from64, 2) | line_reach(occupied, from64, 5) |
-           line_reach(occupied, from64, 7);
-}
-inline uint64 rook_reach(uint64 occupied, int from64) {
-    return line_reach(occupied, from64, 1) | line_reach(occupied, from64, 3) | line_reach(occupied, from64, 4) |
-           line_reach(occupied, from64, 6);
-}
+// The whole reach of a bishop or a rook, every line at once: bishop_reach and rook_reach
+// (reach.h).
 // The playing squares a knight or a king on the 64-index jumps or steps to.
 extern uint64 KnightReach[64];
 extern uint64 KingReach[64];
