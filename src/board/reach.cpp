@@ -2,10 +2,9 @@
 
 #include "board/reach.h"
 
-uint8 LinePlaces[8][128];
-uint64 FileReach[8][64];
-uint64 DiagonalLine[64];
-uint64 AntidiagonalLine[64];
+alignas(64) uint8 LinePlaces[8][128];
+alignas(64) diagonals_t Diagonals[64];
+alignas(64) uint64 PlacesOnAFile[256];
 
 // The places (bits of a byte) a slider on place p of a line of eight reaches with the men
 // of the byte men: each way up to the first man, that man included, or to the end.
@@ -25,13 +24,11 @@ static int line_places(int p, int men) {
 void reach_init() {
     for (int p = 0; p < 8; p++) {
         for (int m = 0; m < 128; m++) LinePlaces[p][m] = uint8(line_places(p, m << 1));
-        for (int m = 0; m < 64; m++) {
-            const int reached = line_places(p, m << 1);
-            uint64 on_file = 0;
-            for (int q = 0; q < 8; q++) {
-                if ((reached >> q) & 1) on_file |= uint64(1) << (8 * q);
-            }
-            FileReach[p][m] = on_file;
+    }
+    for (int b = 0; b < 256; b++) {
+        PlacesOnAFile[b] = 0;
+        for (int q = 0; q < 8; q++) {
+            if ((b >> q) & 1) PlacesOnAFile[b] |= uint64(1) << (8 * q);
         }
     }
     for (int s = 0; s < 64; s++) {
@@ -41,7 +38,6 @@ void reach_init() {
             if ((t >> 3) - (t & 7) == rank - file) diagonal |= uint64(1) << t;
             if ((t >> 3) + (t & 7) == rank + file) antidiagonal |= uint64(1) << t;
         }
-        DiagonalLine[s] = diagonal;
-        AntidiagonalLine[s] = antidiagonal;
+        Diagonals[s] = diagonals_t{diagonal, antidiagonal};
     }
 }
