@@ -156,6 +156,21 @@ TEST_F(Attack, SliderReachMatchesTheWalkOverRandomOccupancies) {
     }
 }
 
+// The portable count of set bits (shifts and masks) against a bit-by-bit count; the
+// evaluation uses it or the processor's instruction, and both must agree everywhere.
+TEST_F(Attack, SetCountMatchesABitByBitCount) {
+    std::mt19937_64 random(42);
+    std::vector<uint64> sets = {0, ~uint64(0), uint64(1), uint64(1) << 63, 0x5555555555555555ULL};
+    for (int i = 0; i < 64; i++) sets.push_back(~(uint64(1) << i));
+    for (int i = 0; i < 2000; i++) sets.push_back(random() & random() & (i % 2 == 0 ? random() : ~uint64(0)));
+    for (const uint64 set : sets) {
+        int bits = 0;
+        for (int i = 0; i < 64; i++) bits += int((set >> i) & 1);
+        EXPECT_EQ(set_count(set), bits) << std::hex << set;
+        EXPECT_EQ(__builtin_popcountll(set), bits) << std::hex << set;
+    }
+}
+
 TEST_F(Attack, AttackedSquares) {
     load("4k3/8/8/3p4/8/5N2/8/R3K3 w - - 0 1");
     struct {

@@ -37,14 +37,20 @@ int abs_int(int x) { return x < 0 ? -x : x; }
 // Mobility by kind (PieceOrder: 1 knight, 2 bishop, 3 rook, 4 queen). The reach comes
 // from the occupied sets (attack.h), one table look-up per line instead of a step per
 // square: mobility was the largest share of the evaluation's time.
-template <int Order>
+// Hardware: count with the processor's population-count instruction (see eval_activity).
+template <bool Hardware>
+static inline int count_of(uint64 set) {
+    return Hardware ? __builtin_popcountll(set) : set_count(set);
+}
+
+template <int Order, bool Hardware = false>
 static inline int mobility(const board_t* board, int from64, uint64 not_own) {
     const uint64 occupied = board->occupied;
     switch (Order) {
-    case 1: return set_count(KnightReach[from64] & not_own);
-    case 2: return set_count(bishop_reach(occupied, from64) & not_own);
-    case 3: return set_count(rook_reach(occupied, from64) & not_own);
-    default: return set_count((bishop_reach(occupied, from64) | rook_reach(occupied, from64)) & not_own);
+    case 1: return count_of<Hardware>(KnightReach[from64] & not_own);
+    case 2: return count_of<Hardware>(bishop_reach(occupied, from64) & not_own);
+    case 3: return count_of<Hardware>(rook_reach(occupied, from64) & not_own);
+    default: return count_of<Hardware>((bishop_reach(occupied, from64) | rook_reach(occupied, from64)) & not_own);
     }
 }
 
@@ -60,7 +66,9 @@ int piece_mobility(const board_t* board, int from) {
     }
 }
 
-void eval_activity(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int op[2], int eg[2]) {
+template <bool Hardware>
+__attribute__((always_inline)) static inline void activity(const board_t* board, const material_info_t* mat,
+                                                           const pawn_info_t* pawn, int op[2], int eg[2]) {
     const int* squares = board->squares;
     const eval_param_t& P = EvalParam;
     for (int c = 0; c < 2; c++) {
@@ -83,7 +91,7 @@ void eval_activity(const board_t* board, const material_info_t* mat, const pawn_
             const int r = (from >> 4) ^ RankMask[c];
             switch (PieceOrder[piece]) {
             case 1: {  // knight
-                const int m = mobility<1>(board, from64, not_own);
+                const int m = mobility<1, Hardware>(board, from64, not_own);
                 o_sum += P.knight_mobility_opening * (m - 4);
                 e_sum += P.knight_mobility_endgame * (m - 4);
                 // Outpost: each own pawn diagonally behind supports the knight.
@@ -100,7 +108,7 @@ void eval_activity(const board_t* board, const material_info_t* mat, const pawn_
                 break;
             }
             case 2: {  // bishop
-                const int m = -6 + mobility<2>(board, from64, not_own);
+                const int m = -6 + mobility<2, Hardware>(board, from64, not_own);
                 o_sum += P.bishop_mobility_opening * m;
                 e_sum += P.bishop_mobility_endgame * m;
                 if (r >= 8) {
@@ -110,7 +118,7 @@ void eval_activity(const board_t* board, const material_info_t* mat, const pawn_
                 break;
             }
             case 3: {  // rook
-                const int m = -7 + mobility<3>(board, from64, not_own);
+                const int m = -7 + mobility<3, Hardware>(board, from64, not_own);
                 o_sum += P.rook_mobility_opening * m;
                 e_sum += P.rook_mobility_endgame * m;
                 if (board->pawn_file_bits[c][file] != 0) {
@@ -161,3 +169,37 @@ void eval_activity(const board_t* board, const material_info_t* mat, const pawn_
         eg[c] = e_sum;
     }
 }
+
+// The mobility counts are a good share of the evaluation's time, and the portable build has
+// no population-count instruction: set_count is a dozen shifts and masks per set. On x86-64
+// the processor is asked once at start-up, and one that has the instruction runs a copy of
+// the activity compiled for it. Either copy counts the same squares.
+#if defined(__x86_64__) && !defined(__POPCNT__)
+namespace {
+
+__attribute__((target("popcnt"))) void activity_popcnt(const board_t* board, const material_info_t* mat,
+                                                       const pawn_info_t* pawn, int op[2], int eg[2]) {
+    activity<true>(board, mat, pawn, op, eg);
+}
+
+bool cpu_has_popcnt() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt");
+}
+const bool CpuHasPopcnt = cpu_has_popcnt();
+
+}  // namespace
+
+void eval_activity(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int op[2], int eg[2]) {
+    if (CpuHasPopcnt) {
+        activity_popcnt(board, mat, pawn, op, eg);
+    } else {
+        activity<false>(board, mat, pawn, op, eg);
+    }
+}
+#else
+// Elsewhere set_count itself uses the instruction when the build's processor has one.
+void eval_activity(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int op[2], int eg[2]) {
+    activity<false>(board, mat, pawn, op, eg);
+}
+#endif
