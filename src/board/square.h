@@ -51,7 +51,7 @@ inline int square_to_64(int square) { return SquareTo64[square]; }
 // The same 64-index by arithmetic, for playing squares only: with square = 16r + f,
 // (square + f) / 2 = 8r + f, and the border offset is 8 * 4 + 4 = 36. No table load,
 // which matters where the compiler would reload the table after every board store.
-inline int square_to_64_fast(int square) { return ((square + (square & 0xF)) >> 1) - 36; }
+inline constexpr int square_to_64_fast(int square) { return ((square + (square & 0xF)) >> 1) - 36; }
 inline int square_from_64(int index) { return SquareFrom64[index]; }
 
 inline int file_from_char(int c) { return c - 93; }  // 'a' -> 4

@@ -35,7 +35,7 @@ int abs_int(int x) { return x < 0 ? -x : x; }
 }  // namespace
 
 // Mobility by kind (PieceOrder: 1 knight, 2 bishop, 3 rook, 4 queen). The reach comes
-// from the occupied sets (attack.h), one table look-up per line instead of a step per
+// from the occupied sets (reach.h), one table look-up per line instead of a step per
 // square: mobility was the largest share of the evaluation's time.
 // Hardware: count with the processor's population-count instruction (see eval_activity).
 template <bool Hardware>
