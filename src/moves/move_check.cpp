@@ -76,26 +76,49 @@ void gen_quiet_checks(list_t* list, board_t* board) {
         }
     }
 
-    // 3. Direct checks by pieces (candidates done above).
+    // 3. Direct checks by pieces (candidates done above). A checking square is empty and
+    //    sees the king along a line of the mover's kind (the king's own reach, up to its
+    //    first men) or is a knight's jump from it; the mover reaches it along its own lines.
+    //    Both are occupied-set look-ups instead of a walk over every empty square. The
+    //    moves are listed as the walk would: the piece's rays in their step order, and the
+    //    squares along each ray nearest first.
+    const uint64 occupied = board->occupied;
+    const uint64 empty = ~occupied;
+    const int ok64 = square_to_64_fast(ok);
+    const uint64 diagonal_checks = bishop_reach(occupied, ok64) & empty;
+    const uint64 straight_checks = rook_reach(occupied, ok64) & empty;
+    const uint64 knight_checks = KnightReach[ok64] & empty;
     for (const int* ptr = board->piece_list[me] + 1; *ptr != NoSquare; ptr++) {
         int from = *ptr;
         bool is_candidate = false;
         for (int c = 0; c < candidate_count; c++) is_candidate |= candidates[c] == from;
         if (is_candidate) continue;
-        int piece = sq[from];
+        const int piece = sq[from];
+        const int from64 = square_to_64_fast(from);
+        const int base = from64 << 6;
         if (piece_is_slider(piece)) {
+            // A queen checks along either kind of line, whichever of its lines it arrives by.
+            uint64 reach = 0, checks = 0;
+            if ((piece & BishopBit) != 0) reach |= bishop_reach(occupied, from64), checks |= diagonal_checks;
+            if ((piece & RookBit) != 0) reach |= rook_reach(occupied, from64), checks |= straight_checks;
+            const uint64 targets = reach & checks;
+            if (targets == 0) continue;
             for (const int* d = PieceInc[piece]; *d != 0; d++) {
-                for (int to = from + *d; sq[to] == Empty; to += *d) {
-                    if ((piece & DeltaMask[ok - to + DeltaOffset]) != 0 && line_is_empty(board, to, ok)) {
-                        list_add(list, move_make(from, to));
+                uint64 ray = LineRay[from64][LineDir[*d + 17]] & targets;
+                // Steps to higher squares meet their nearest square at the lowest bit.
+                if (*d > 0) {
+                    for (; ray != 0; ray &= ray - 1) list_add(list, base | __builtin_ctzll(ray));
+                } else {
+                    while (ray != 0) {
+                        const int to64 = 63 - __builtin_clzll(ray);
+                        list_add(list, base | to64);
+                        ray ^= uint64(1) << to64;
                     }
                 }
             }
-        } else {  // knight
-            for (const int* d = KnightInc; *d != 0; d++) {
-                int to = from + *d;
-                if (sq[to] == Empty && (piece & DeltaMask[ok - to + DeltaOffset]) != 0)
-                    list_add(list, move_make(from, to));
+        } else {  // knight: KnightInc rises, and so do the squares it reaches
+            for (uint64 targets = KnightReach[from64] & knight_checks; targets != 0; targets &= targets - 1) {
+                list_add(list, base | __builtin_ctzll(targets));
             }
         }
     }
