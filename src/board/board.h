@@ -58,14 +58,16 @@ struct board_t {
     int total_count;
     int type_count[12];
     int pawn_file_bits[ColourNb][16];
-    int side_to_move;
-    int castle_flags;
     int castle_rook[4];     // square of the rook of each right, by flag bit (H1, A1, H8, A8 in the standard game)
     int chess960;           // 1: castling by Chess960 rules, castles written as king takes rook
     uint8 castle_keep[64];  // by 64-index: the rights kept when a move leaves or reaches the square
+    int key_stack_size;
+    // From side_to_move to material_key: what make saves and unmake restores by copying,
+    // kept together and in this order so that it is one block (undo_t, move_do.h).
+    alignas(8) int side_to_move;
+    int castle_flags;
     int en_passant_square;
     int halfmove_clock;
-    int key_stack_size;
     int capture_square;
     int last_mover;
     int pst_opening;

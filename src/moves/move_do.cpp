@@ -2,6 +2,9 @@
 
 #include "moves/move_do.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "board/hash.h"
 #include "board/pawn_bit.h"
 #include "board/piece.h"
@@ -10,6 +13,23 @@
 #include "moves/move.h"
 
 int CastleKeep[256];
+
+// The block from side_to_move to material_key: board_saved_t holds the same fields at the
+// same distances from its start, so one copy saves them and one restores them.
+#define SAVED_AT(field) (offsetof(board_t, field) - offsetof(board_t, side_to_move) == offsetof(board_saved_t, field))
+static_assert(SAVED_AT(castle_flags) && SAVED_AT(en_passant_square) && SAVED_AT(halfmove_clock) &&
+                  SAVED_AT(capture_square) && SAVED_AT(last_mover) && SAVED_AT(pst_opening) && SAVED_AT(pst_endgame) &&
+                  SAVED_AT(position_key) && SAVED_AT(pawn_key) && SAVED_AT(material_key),
+              "board_saved_t must mirror the board's saved block");
+#undef SAVED_AT
+
+static inline void state_save(const board_t* board, undo_t* undo) {
+    memcpy(&undo->saved, &board->side_to_move, sizeof(board_saved_t));
+}
+
+static inline void state_restore(board_t* board, const undo_t* undo) {
+    memcpy(&board->side_to_move, &undo->saved, sizeof(board_saved_t));
+}
 
 void move_do_init() {
     for (int sq = 0; sq < 256; sq++) CastleKeep[sq] = 0xF;
@@ -219,17 +239,7 @@ void move_do(board_t* board, int move, undo_t* undo) {
 
     // 1. Save what unmake restores by copying.
     undo->has_capture = false;
-    undo->old_side_to_move = me;
-    undo->old_castle_flags = board->castle_flags;
-    undo->old_en_passant_square = board->en_passant_square;
-    undo->old_halfmove_clock = board->halfmove_clock;
-    undo->old_capture_square = board->capture_square;
-    undo->old_last_mover = board->last_mover;
-    undo->old_pst_opening = board->pst_opening;
-    undo->old_pst_endgame = board->pst_endgame;
-    undo->old_position_key = board->position_key;
-    undo->old_pawn_key = board->pawn_key;
-    undo->old_material_key = board->material_key;
+    state_save(board, undo);
 
     // 2-4. Mover, key stack, turn.
     board->last_mover = piece;
@@ -313,7 +323,7 @@ void move_undo(board_t* board, int move, const undo_t* undo) {
     ASSERT(board->key_stack_size > 0);
     int from = move_from(move);
     int to = move_to(move);
-    int me = undo->old_side_to_move;
+    int me = undo->saved.side_to_move;
 
     if (move_is_castle(move)) {
         int king_from, king_to, rook_from, rook_to;
@@ -328,28 +338,12 @@ void move_undo(board_t* board, int move, const undo_t* undo) {
 
     if (undo->has_capture) square_insert<false>(board, undo->captured_on, undo->captured_piece, undo->captured_index);
 
-    board->side_to_move = me;
-    board->castle_flags = undo->old_castle_flags;
-    board->en_passant_square = undo->old_en_passant_square;
-    board->halfmove_clock = undo->old_halfmove_clock;
-    board->capture_square = undo->old_capture_square;
-    board->last_mover = undo->old_last_mover;
-    board->pst_opening = undo->old_pst_opening;
-    board->pst_endgame = undo->old_pst_endgame;
-    board->position_key = undo->old_position_key;
-    board->pawn_key = undo->old_pawn_key;
-    board->material_key = undo->old_material_key;
+    state_restore(board, undo);
     board->key_stack_size--;
 }
 
 void move_do_null(board_t* board, undo_t* undo) {
-    undo->old_side_to_move = board->side_to_move;
-    undo->old_en_passant_square = board->en_passant_square;
-    undo->old_halfmove_clock = board->halfmove_clock;
-    undo->old_capture_square = board->capture_square;
-    undo->old_last_mover = board->last_mover;
-    undo->old_position_key = board->position_key;
-
+    state_save(board, undo);
     key_stack_push(board);
     board->side_to_move = colour_opp(board->side_to_move);
     board->position_key ^= Random64[RandomTurn];
@@ -364,11 +358,6 @@ void move_do_null(board_t* board, undo_t* undo) {
 
 void move_undo_null(board_t* board, const undo_t* undo) {
     ASSERT(board->key_stack_size > 0);
-    board->side_to_move = undo->old_side_to_move;
-    board->en_passant_square = undo->old_en_passant_square;
-    board->halfmove_clock = undo->old_halfmove_clock;
-    board->capture_square = undo->old_capture_square;
-    board->last_mover = undo->old_last_mover;
-    board->position_key = undo->old_position_key;
+    state_restore(board, undo);
     board->key_stack_size--;
 }

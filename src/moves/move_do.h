@@ -10,23 +10,29 @@
 #include "board/board.h"
 #include "system/util.h"
 
+// The board's fields from side_to_move to material_key as the move found them, field for
+// field in the board's order: make copies them as one block, and unmake copies them back.
+struct board_saved_t {
+    int side_to_move;
+    int castle_flags;
+    int en_passant_square;
+    int halfmove_clock;
+    int capture_square;
+    int last_mover;
+    int pst_opening;
+    int pst_endgame;
+    uint64 position_key;
+    uint64 pawn_key;
+    uint64 material_key;
+};
+
 struct undo_t {
+    board_saved_t saved;
     bool has_capture;
     int captured_on;  // square of the captured man (the passed pawn's square for en passant)
     int captured_piece;
     int captured_index;  // its index in its colour's piece or pawn list
     int pawn_index;      // list index of a promoting pawn
-    int old_side_to_move;
-    int old_castle_flags;
-    int old_en_passant_square;
-    int old_halfmove_clock;
-    int old_capture_square;
-    int old_last_mover;
-    int old_pst_opening;
-    int old_pst_endgame;
-    uint64 old_position_key;
-    uint64 old_pawn_key;
-    uint64 old_material_key;
 };
 
 // Castling rights of the standard game kept when a move leaves or reaches the square:
