@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "board/fen.h"
 #include "moves/move.h"
+#include "moves/move_do.h"
+#include "moves/move_legal.h"
 #include "moves/see.h"
 #include "support/board_tables.h"
+#include "support/suite.h"
 
 class See : public ::testing::Test {
 protected:
@@ -81,4 +87,58 @@ TEST_F(See, SquareTable) {
         board_from_fen(&board, c.fen);
         EXPECT_EQ(see_square(&board, c.square, c.colour), c.value) << c.fen;
     }
+}
+
+// The bounded test answers as the comparison of the full exchange, for every legal move
+// (quiet ones, captures, promotions, en passant, castling) of the perft suite's positions
+// and of the positions one and two plies on, at thresholds around every piece value. The
+// promotion cases of the move table are added: there a promoting pawn of the mover's side
+// may win back more than the first recapturer is worth.
+TEST_F(See, AtLeastAnswersAsTheExchangeComparedWithItsThreshold) {
+    const int thresholds[] = {-10000, -1000, -901, -500, -325, -226, -100, -1, 0, 1, 99, 100, 225, 325, 500, 900, 1400};
+    std::vector<std::string> fens = suite_fens();
+    fens.insert(fens.end(), {"4Nr1k/3P4/8/8/8/8/8/4K3 b - - 0 1", "1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1",
+                             "1r1nk3/P1P5/8/8/8/8/8/R3K3 w - - 0 1", "r3k3/1P6/8/8/8/8/1p6/R3K2R b - - 0 1"});
+    long checked = 0, decided_below = 0;
+    auto check_all = [&](board_t* board) {
+        list_t moves;
+        gen_legal_moves(&moves, board);
+        for (int i = 0; i < moves.count; i++) {
+            const int move = moves.moves[i];
+            const int value = see_move(move, board);
+            for (int t : thresholds) {
+                if (see_at_least(move, board, t) != (value >= t)) {
+                    char fen[FenSize], text[8];
+                    board_to_fen(board, fen, FenSize);
+                    move_to_string(move, text, sizeof(text));
+                    FAIL() << fen << " " << text << ": exchange " << value << ", threshold " << t;
+                }
+                checked++;
+                decided_below += value < t;
+            }
+        }
+    };
+    for (const std::string& fen : fens) {
+        board_t board;
+        board_from_fen(&board, fen.c_str());
+        check_all(&board);
+        list_t first;
+        gen_legal_moves(&first, &board);
+        for (int i = 0; i < first.count; i++) {
+            undo_t undo;
+            move_do(&board, first.moves[i], &undo);
+            check_all(&board);
+            list_t second;
+            gen_legal_moves(&second, &board);
+            for (int j = 0; j < second.count; j += 3) {  // every third reply keeps the test quick
+                undo_t undo2;
+                move_do(&board, second.moves[j], &undo2);
+                check_all(&board);
+                move_undo(&board, second.moves[j], &undo2);
+            }
+            move_undo(&board, first.moves[i], &undo);
+        }
+    }
+    EXPECT_GT(checked, 1000000);
+    EXPECT_GT(decided_below, checked / 10);
 }

@@ -76,7 +76,14 @@ int see_swap(see_list_t lists[2], const board_t* board, int colour, int square, 
 
 }  // namespace
 
-int see_move(int move, const board_t* board) {
+// The exchange of the move. Bounded: a caller only asks whether it reaches `threshold`,
+// and once the opponent's first recapturer is known the answer may be too. That man is the
+// most the rest of the swap can win back (a pawn of mine promoting on the way adds its
+// gain), so when even that leaves the move short, the value returned is that upper bound,
+// below the threshold, and my own attackers are never collected: a queen taking a guarded
+// minor piece or pawn ends here.
+template <bool Bounded>
+static int see_exchange(int move, const board_t* board, int threshold) {
     // A castle exchanges nothing: the Chess960 word names the square of the king's own
     // rook, which is no victim, and a legal castle never puts the king on an attacked
     // square. (A pseudo-legal one that does is refused by the legality test anyway.)
@@ -103,6 +110,19 @@ int see_move(int move, const board_t* board) {
 
     see_add_attackers(&lists[opp], board, to, opp);
     if (lists[opp].size == 0) return gain;
+    if (mover_value == ValueKing) return gain - ValueKing;
+
+    // The recapturer is the cheapest attacker, the last of the list.
+    int recapturer_value = ValuePiece[board->squares[lists[opp].square[lists[opp].size - 1]]];
+    if (recapturer_value == ValuePawn && SquareIsPromote[to]) {
+        mover_value += SeePromoteGain;
+        recapturer_value = SeePromotedValue;
+    }
+    if (Bounded) {
+        const int most_back = recapturer_value + (SquareIsPromote[to] ? SeePromoteGain : 0);
+        const int best = mover_value > most_back ? gain - (mover_value - most_back) : gain;
+        if (best < threshold) return best;
+    }
 
     see_add_attackers(&lists[me], board, to, me);
     see_list_t* mine = &lists[me];
@@ -116,16 +136,15 @@ int see_move(int move, const board_t* board) {
 
     int recapturer = see_pop(&lists[opp]);
     see_add_xray(lists, board, recapturer, to);
-    if (mover_value == ValueKing) return gain - ValueKing;
-
-    int recapturer_value = ValuePiece[board->squares[recapturer]];
-    if (recapturer_value == ValuePawn && SquareIsPromote[to]) {
-        mover_value += SeePromoteGain;
-        recapturer_value = SeePromotedValue;
-    }
     int loss = mover_value - see_swap(lists, board, me, to, recapturer_value);
     if (loss < 0) loss = 0;
     return gain - loss;
+}
+
+int see_move(int move, const board_t* board) { return see_exchange<false>(move, board, 0); }
+
+bool see_at_least(int move, const board_t* board, int threshold) {
+    return see_exchange<true>(move, board, threshold) >= threshold;
 }
 
 int see_square(const board_t* board, int square, int colour) {

@@ -516,13 +516,13 @@ int search_full_new_depth(int depth, int move, board_t* board, bool single_reply
     // 2. The only legal reply to a check.
     if (single_reply) return depth;
     // 3. Checks that do not simply lose material.
-    if (move_is_check(move, board) && (in_pv || see_move(move, board) >= CheckSeeLimit)) return depth;
+    if (move_is_check(move, board) && (in_pv || see_at_least(move, board, CheckSeeLimit))) return depth;
     // 4. Outside the PV nothing else is extended.
     if (!in_pv) return depth - 1;
     // 5. A pawn that becomes passed.
     if (search_full_is_passer_push(move, board)) return depth;
     // 6. A capture (not en passant) that does not lose, unless the move before was one.
-    if (victim != Empty && !capture_extended && see_move(move, board) >= CheckSeeLimit) {
+    if (victim != Empty && !capture_extended && see_at_least(move, board, CheckSeeLimit)) {
         *extended_capture = true;
         return depth;
     }

@@ -77,7 +77,7 @@ bool capture_is_good(int move, const board_t* board) {
         const int guard = to - PawnMoveInc[opp];
         if (board->squares[guard - 1] == PawnMake[opp] || board->squares[guard + 1] == PawnMake[opp]) return false;
     }
-    return see_move(move, board) >= 0;
+    return see_at_least(move, board, 0);
 }
 
 void sort_init(int thread) {
@@ -225,7 +225,7 @@ int sort_next_qs(sort_t* sort) {
                 if (capture_is_good(move, board) && is_legal(move, board)) return move;
                 break;
             case StageCheckQS:
-                if (see_move(move, board) >= 0 && is_legal(move, board)) return move;
+                if (see_at_least(move, board, 0) && is_legal(move, board)) return move;
                 break;
             default: ASSERT(false); return NoMove;
             }
