@@ -44,6 +44,14 @@ uint64 board_colour_occupied(const board_t* board, int colour) {
     return men;
 }
 
+uint64 board_pawn_occupied(const board_t* board, int colour) {
+    uint64 pawns = 0;
+    for (int i = 0; i < 64; i++) {
+        if (board->squares[SquareFrom64[i]] == PawnMake[colour]) pawns |= uint64(1) << i;
+    }
+    return pawns;
+}
+
 static void board_illegal() { my_fatal("board_init_list(): illegal position\n"); }
 
 // Drops every right whose king or rook is not where castling needs it: the king on its
@@ -180,8 +188,10 @@ void board_init_list(board_t* board) {
     board->pawn_key = hash_pawn_key(board);
     board->material_key = hash_material_key(board);
     board->occupied = board_occupied(board);
-    for (int colour = 0; colour < ColourNb; colour++)
+    for (int colour = 0; colour < ColourNb; colour++) {
         board->colour_occupied[colour] = board_colour_occupied(board, colour);
+        board->pawn_occupied[colour] = board_pawn_occupied(board, colour);
+    }
 
     if (!board_is_legal(board)) board_illegal();
     if (board_checker_count(board) > 2) board_illegal();

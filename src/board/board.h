@@ -7,6 +7,7 @@
 //   - occupied: the squares holding a man as a 64-bit set (bit = 64-index), so that
 //     the first man along a line is found without stepping over the empty squares;
 //     colour_occupied[c]: the squares of c's men, the same way (the two make occupied);
+//     pawn_occupied[c]: the squares of c's pawns, the same way;
 //   - piece/pawn/total/type counts, material_sum (ValuePiece, king excluded),
 //     pawn_file_bits (per colour and file index 4..11, a rank set relative to the colour),
 //     the opening and endgame Pst sums (White-relative) and the three keys;
@@ -77,6 +78,7 @@ struct board_t {
     uint64 material_key;
     uint64 occupied;                   // bit SquareTo64[s] set for every square s holding a man
     uint64 colour_occupied[ColourNb];  // the same for the men of each colour
+    uint64 pawn_occupied[ColourNb];    // the same for the pawns of each colour
     uint64 key_stack[KeyStackSize];
 };
 
@@ -96,6 +98,8 @@ void board_init_list(board_t* board);
 uint64 board_occupied(const board_t* board);
 // The set of one colour's men recomputed from the squares.
 uint64 board_colour_occupied(const board_t* board, int colour);
+// The set of one colour's pawns recomputed from the squares.
+uint64 board_pawn_occupied(const board_t* board, int colour);
 
 // The two Pst sums recomputed from the lists (consistency checks).
 int board_opening(const board_t* board);

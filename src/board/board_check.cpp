@@ -101,6 +101,9 @@ bool board_verify(const board_t* board, char message[], int size) {
         if (board->colour_occupied[colour] != board_colour_occupied(board, colour)) {
             return fail(message, size, "colour_occupied", colour);
         }
+        if (board->pawn_occupied[colour] != board_pawn_occupied(board, colour)) {
+            return fail(message, size, "pawn_occupied", colour);
+        }
     }
     if (board->key_stack_size < 0 || board->key_stack_size > KeyStackSize) {
         return fail(message, size, "key_stack_size", board->key_stack_size);

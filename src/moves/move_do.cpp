@@ -78,6 +78,7 @@ static inline void square_remove(board_t* board, int s, int p) {
     board->colour_occupied[colour] ^= uint64(1) << square_to_64_fast(s);
 
     if (piece_is_pawn(p)) {
+        board->pawn_occupied[colour] ^= uint64(1) << square_to_64_fast(s);
         list_remove_at(board, board->pawn_list[colour], board->pawn_count[colour]--, i);
         board->pawn_file_bits[colour][square_file(s)] ^= BitEQ[square_rank_rel(s, colour)];
         if (Update) board->pawn_key ^= hash_piece_key(p, s);
@@ -108,6 +109,7 @@ static inline void square_insert(board_t* board, int s, int p, int i) {
     board->colour_occupied[colour] ^= uint64(1) << square_to_64_fast(s);
 
     if (piece_is_pawn(p)) {
+        board->pawn_occupied[colour] ^= uint64(1) << square_to_64_fast(s);
         list_insert_at(board, board->pawn_list[colour], board->pawn_count[colour]++, i, s);
         board->pawn_file_bits[colour][square_file(s)] ^= BitEQ[square_rank_rel(s, colour)];
         if (Update) board->pawn_key ^= hash_piece_key(p, s);
@@ -142,6 +144,7 @@ static inline void square_shift(board_t* board, int from, int to, int p) {
     board->colour_occupied[colour] ^= shift;
 
     if (piece_is_pawn(p)) {
+        board->pawn_occupied[colour] ^= shift;
         board->pawn_list[colour][i] = to;
         board->pawn_file_bits[colour][square_file(from)] ^= BitEQ[square_rank_rel(from, colour)];
         board->pawn_file_bits[colour][square_file(to)] ^= BitEQ[square_rank_rel(to, colour)];

@@ -160,6 +160,49 @@ static inline uint16* gen_pieces(uint16* out, const board_t* board, int me) {
     return out;
 }
 
+// The captures and promotions of the pawns: only the pawns that have one are walked, each
+// as gen_pawns<GenCaptures> would. A pawn captures onto the squares diagonally ahead of it
+// that hold an enemy man, so those men's set shifted back onto the pawns, with the pawns
+// on the seventh rank, gives the pawns with something to list; the bits of their list
+// indices take them in list order, as the walk of the whole list does. Most pawns of a
+// position have neither, and the quiescence search asks for captures at every node.
+static inline uint16* gen_pawn_captures(uint16* out, const board_t* board, int me) {
+    constexpr uint64 SetFileA = 0x0101010101010101ULL, SetFileH = SetFileA << 7;
+    const uint64 pawns = board->pawn_occupied[me];
+    const uint64 enemies = board->colour_occupied[colour_opp(me)];
+    uint64 busy;
+    if (me == White) {
+        busy =
+            ((((enemies & ~SetFileH) >> 7) | ((enemies & ~SetFileA) >> 9)) & pawns) | (pawns & 0x00FF000000000000ULL);
+    } else {
+        busy =
+            ((((enemies & ~SetFileH) << 9) | ((enemies & ~SetFileA) << 7)) & pawns) | (pawns & 0x000000000000FF00ULL);
+    }
+    if (busy == 0) return out;
+    unsigned order = 0;
+    for (; busy != 0; busy &= busy - 1) order |= 1u << board->list_index[SquareFrom64[__builtin_ctzll(busy)]];
+
+    const int* sq = board->squares;
+    const int* list = board->pawn_list[me];
+    const int opp_bit = colour_flag(colour_opp(me));
+    const int inc = PawnMoveInc[me];
+    const int mask = RankMask[me];
+    for (; order != 0; order &= order - 1) {
+        const int from = list[__builtin_ctz(order)];
+        const int base = sq64(from) << 6;
+        const int ahead = from + inc;
+        if ((square_rank(from) ^ mask) == Rank7) {
+            if ((sq[ahead - 1] & opp_bit) != 0) out = put_promotions(out, base | sq64(ahead - 1));
+            if ((sq[ahead + 1] & opp_bit) != 0) out = put_promotions(out, base | sq64(ahead + 1));
+            if (sq[ahead] == Empty) out = put_promotions(out, base | sq64(ahead));
+            continue;
+        }
+        if ((sq[ahead - 1] & opp_bit) != 0) *out++ = uint16(base | sq64(ahead - 1));
+        if ((sq[ahead + 1] & opp_bit) != 0) *out++ = uint16(base | sq64(ahead + 1));
+    }
+    return out;
+}
+
 // En-passant captures onto the board's en-passant square, higher-file pawn first.
 static inline uint16* gen_en_passant(uint16* out, const board_t* board, int me) {
     int ep = board->en_passant_square;
@@ -217,7 +260,7 @@ void gen_captures(list_t* list, const board_t* board) {
     int me = board->side_to_move;
     uint16* out = list->moves;
     out = gen_pieces<GenCaptures>(out, board, me);
-    out = gen_pawns<GenCaptures>(out, board, me);
+    out = gen_pawn_captures(out, board, me);
     out = gen_en_passant(out, board, me);
     list->count = int(out - list->moves);
     ASSERT(list_is_ok(list));
