@@ -40,6 +40,20 @@ TEST_F(Attack, Tables) {
 // every direction, the first man (or none up to the edge), and for every square further
 // along the line whether the squares between are empty. Positions with men on the edges,
 // in the middle and few men.
+// line_first_man for a direction known only at run time.
+static int first_man(uint64 occupied, int from64, int d) {
+    switch (d) {
+    case 0: return line_first_man<0>(occupied, from64);
+    case 1: return line_first_man<1>(occupied, from64);
+    case 2: return line_first_man<2>(occupied, from64);
+    case 3: return line_first_man<3>(occupied, from64);
+    case 4: return line_first_man<4>(occupied, from64);
+    case 5: return line_first_man<5>(occupied, from64);
+    case 6: return line_first_man<6>(occupied, from64);
+    default: return line_first_man<7>(occupied, from64);
+    }
+}
+
 TEST_F(Attack, LinesThroughTheOccupiedSetMatchTheWalk) {
     const char* const fens[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -63,7 +77,8 @@ TEST_F(Attack, LinesThroughTheOccupiedSetMatchTheWalk) {
                 sq = from + *inc;
                 while (board.squares[sq] == Empty) sq += *inc;
                 const int expected = board.squares[sq] == OffBoard ? -1 : SquareTo64[sq];
-                EXPECT_EQ(line_first_man(board.occupied, from64, *inc), expected) << fen << " " << from << " " << *inc;
+                EXPECT_EQ(first_man(board.occupied, from64, LineDir[*inc + 17]), expected)
+                    << fen << " " << from << " " << *inc;
             }
         }
     }

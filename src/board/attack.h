@@ -67,13 +67,17 @@ inline uint64 line_reach(uint64 occupied, int from64, int d) {
 extern uint64 KnightReach[64];
 extern uint64 KingReach[64];
 
-// The 64-index of the first man from the square (a 64-index) along the step (a queen
-// step of the 16x16 board), or -1 when the line runs to the edge empty. Steps towards
-// higher squares meet their first man at the lowest bit, the others at the highest.
-inline int line_first_man(uint64 occupied, int from64, int inc) {
-    const uint64 men = LineRay[from64][LineDir[inc + 17]] & occupied;
+// The 64-index of the first man from the square (a 64-index) in direction D (QueenInc
+// index), or -1 when the line runs to the edge empty. Directions 4 .. 7 step to higher
+// squares and meet their first man at the lowest bit, 0 .. 3 at the highest. The
+// direction is a template argument so that a caller's fixed directions compile to
+// straight code (the capture generator spells out a slider's lines).
+template <int D>
+inline int line_first_man(uint64 occupied, int from64) {
+    static_assert(D >= 0 && D < 8, "a queen direction");
+    const uint64 men = LineRay[from64][D] & occupied;
     if (men == 0) return -1;
-    return inc > 0 ? __builtin_ctzll(men) : 63 - __builtin_clzll(men);
+    return D >= 4 ? __builtin_ctzll(men) : 63 - __builtin_clzll(men);
 }
 
 // No man stands strictly between the two squares (16x16), which lie on one line in the

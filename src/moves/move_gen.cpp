@@ -121,24 +121,41 @@ static inline uint16* gen_leaper(uint16* out, const board_t* board, int from, ui
     return out;
 }
 
-// Captures find each line's first man through the occupied set (line_first_man): no
-// step over the empty squares, whose varying number made the loop's exit unpredictable.
+// The moves of a slider along its rays, nearest square first, ray by ray in the step order.
 template <int Kind>
-static inline uint16* gen_slider(uint16* out, const int* sq, uint64 occupied, int from, const int* incs, int count,
-                                 int opp_bit) {
-    int from64 = sq64(from);
-    int base = from64 << 6;
+static inline uint16* gen_slider(uint16* out, const int* sq, int from, const int* incs, int count, int opp_bit) {
+    int base = sq64(from) << 6;
     for (int i = 0; i < count; i++) {
         int inc = incs[i];
-        if (Kind == GenCaptures) {
-            int to64 = line_first_man(occupied, from64, inc);
-            if (to64 >= 0 && (sq[SquareFrom64[to64]] & opp_bit) != 0) *out++ = uint16(base | to64);
-        } else {
-            int to = from + inc;
-            for (; sq[to] == Empty; to += inc) *out++ = uint16(base | sq64(to));
-            if (Kind != GenQuiet && (sq[to] & opp_bit) != 0) *out++ = uint16(base | sq64(to));
-        }
+        int to = from + inc;
+        for (; sq[to] == Empty; to += inc) *out++ = uint16(base | sq64(to));
+        if (Kind != GenQuiet && (sq[to] & opp_bit) != 0) *out++ = uint16(base | sq64(to));
     }
+    return out;
+}
+
+// Captures take each line's first man from the occupied set (line_first_man): no step
+// over the empty squares, whose varying number made the loop's exit unpredictable. A
+// slider's directions (QueenInc indices) are spelt out below in its step order (BishopInc,
+// RookInc, QueenInc), so that each line's test is compiled for its direction.
+template <int D>
+static inline uint16* slider_capture(uint16* out, uint64 occupied, uint64 enemies, int from64) {
+    const int first = line_first_man<D>(occupied, from64);
+    if (first >= 0 && ((enemies >> first) & 1) != 0) *out++ = uint16((from64 << 6) | first);
+    return out;
+}
+
+static_assert(QueenInc[0] == BishopInc[0] && QueenInc[2] == BishopInc[1] && QueenInc[5] == BishopInc[2] &&
+                  QueenInc[7] == BishopInc[3],
+              "a bishop's capture directions must follow BishopInc");
+static_assert(QueenInc[1] == RookInc[0] && QueenInc[3] == RookInc[1] && QueenInc[4] == RookInc[2] &&
+                  QueenInc[6] == RookInc[3],
+              "a rook's capture directions must follow RookInc");
+
+template <int... Ds>
+static inline uint16* slider_captures(uint16* out, uint64 occupied, uint64 enemies, int from) {
+    const int from64 = sq64(from);
+    ((out = slider_capture<Ds>(out, occupied, enemies, from64)), ...);
     return out;
 }
 
@@ -146,14 +163,24 @@ template <int Kind>
 static inline uint16* gen_pieces(uint16* out, const board_t* board, int me) {
     const int* sq = board->squares;
     const uint64 occupied = board->occupied;
+    const uint64 enemies = board->colour_occupied[colour_opp(me)];
     int opp_bit = colour_flag(colour_opp(me));
     for (const int* ptr = board->piece_list[me]; *ptr != NoSquare; ptr++) {
         int from = *ptr;
         switch (sq[from] & ~3) {
         case KnightBit: out = gen_leaper<Kind>(out, board, from, KnightReach[sq64(from)], me); break;
-        case BishopBit: out = gen_slider<Kind>(out, sq, occupied, from, BishopInc, 4, opp_bit); break;
-        case RookBit: out = gen_slider<Kind>(out, sq, occupied, from, RookInc, 4, opp_bit); break;
-        case QueenFlags: out = gen_slider<Kind>(out, sq, occupied, from, QueenInc, 8, opp_bit); break;
+        case BishopBit:
+            out = Kind == GenCaptures ? slider_captures<0, 2, 5, 7>(out, occupied, enemies, from)
+                                      : gen_slider<Kind>(out, sq, from, BishopInc, 4, opp_bit);
+            break;
+        case RookBit:
+            out = Kind == GenCaptures ? slider_captures<1, 3, 4, 6>(out, occupied, enemies, from)
+                                      : gen_slider<Kind>(out, sq, from, RookInc, 4, opp_bit);
+            break;
+        case QueenFlags:
+            out = Kind == GenCaptures ? slider_captures<0, 1, 2, 3, 4, 5, 6, 7>(out, occupied, enemies, from)
+                                      : gen_slider<Kind>(out, sq, from, QueenInc, 8, opp_bit);
+            break;
         default: out = gen_leaper<Kind>(out, board, from, KingReach[sq64(from)], me); break;  // king
         }
     }
