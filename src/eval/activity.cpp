@@ -98,8 +98,8 @@ __attribute__((always_inline)) static inline void side_activity(const board_t* b
         const int piece = squares[from];
         const int file = from & 15;
         const int r = (from >> 4) ^ RankMask[c];
-        switch (PieceOrder[piece]) {
-        case 1: {  // knight
+        switch (piece & ~(WhiteBit | BlackBit)) {  // the kind bits
+        case KnightBit: {
             const uint64 reach = reach_of<1>(board, from64);
             const int m = count_of<Hardware>(reach & not_own);
             if (KingDanger) bearing[1] += king_zone_knight(zone, reach);
@@ -118,7 +118,7 @@ __attribute__((always_inline)) static inline void side_activity(const board_t* b
             }
             break;
         }
-        case 2: {  // bishop
+        case BishopBit: {
             const uint64 reach = reach_of<2>(board, from64);
             const int m = -6 + count_of<Hardware>(reach & not_own);
             if (KingDanger) bearing[2] += king_zone_slider(zone, KingZoneBishop, from, reach);
@@ -130,7 +130,7 @@ __attribute__((always_inline)) static inline void side_activity(const board_t* b
             }
             break;
         }
-        case 3: {  // rook
+        case RookBit: {
             const uint64 reach = reach_of<3>(board, from64);
             const int m = -7 + count_of<Hardware>(reach & not_own);
             if (KingDanger) bearing[3] += king_zone_slider(zone, KingZoneRook, from, reach);
@@ -162,7 +162,7 @@ __attribute__((always_inline)) static inline void side_activity(const board_t* b
             }
             break;
         }
-        case 4: {  // queen: no mobility, but closeness to the enemy king
+        case QueenFlags: {  // queen: no mobility, but closeness to the enemy king
             if (KingDanger) bearing[4] += king_zone_queen(zone, from, board->occupied);
             const int d = abs_int((from >> 4) - their_king_rank) + abs_int(file - their_king_file);
             o_sum += (10 - d) * P.queen_tropism_opening / 16;

@@ -77,14 +77,15 @@ void eval_patterns(const board_t* board, eval_term_t* term) {
         s.pawn = PawnMake[c];
         s.enemy_pawn = PawnMake[c ^ 1];
         // Most positions have none of these men on those squares; skip by counts, by the
-        // side's men on the trap squares and by the king's square first.
-        if (board->type_count[PieceTo12[s.bishop]] != 0) {
+        // side's men on the trap squares and by the king's square first. (A Black kind's
+        // 12-index is the White one's plus one.)
+        if (board->type_count[WhiteBishop12 + c] != 0) {
             const uint64 traps = c == White ? TrapSquares : __builtin_bswap64(TrapSquares);
             if ((board->colour_occupied[c] & traps) != 0) trapped_bishop_patterns(s, &op[c], &eg[c]);
             blocked_bishop_patterns(s, &op[c]);
         }
         const int king = board->piece_list[c][0] ^ s.mirror;
-        if (board->type_count[PieceTo12[s.rook]] != 0 && (king == B1 || king == C1 || king == F1 || king == G1)) {
+        if (board->type_count[WhiteRook12 + c] != 0 && (king == B1 || king == C1 || king == F1 || king == G1)) {
             rook_patterns(s, &op[c]);
         }
     }
