@@ -71,12 +71,13 @@ int piece_mobility(const board_t* board, int from) {
     }
 }
 
-// The activity of colour c's pieces. KingDanger: the enemy king's safety is wanted, and the
-// pieces bearing on its area are counted into *attackers (a side that counts none pays
+// The activity of the pieces of Colour. KingDanger: the enemy king's safety is wanted, and
+// the pieces bearing on its area are counted into *attackers (a side that counts none pays
 // nothing for them).
-template <bool Hardware, bool KingDanger>
-__attribute__((always_inline)) static inline void side_activity(const board_t* board, const pawn_info_t* pawn, int c,
-                                                                int* op, int* eg, king_attackers_t* attackers) {
+template <bool Hardware, bool KingDanger, int Colour>
+__attribute__((always_inline)) static inline void side_activity(const board_t* board, const pawn_info_t* pawn, int* op,
+                                                                int* eg, king_attackers_t* attackers) {
+    constexpr int c = Colour;  // a constant, so that every table by colour is read at a fixed place
     const int* squares = board->squares;
     const eval_param_t& P = EvalParam;
     const int o = c ^ 1;
@@ -197,13 +198,15 @@ template <bool Hardware>
 __attribute__((always_inline)) static inline void activity(const board_t* board, const material_info_t* mat,
                                                            const pawn_info_t* pawn, int op[2], int eg[2],
                                                            king_attackers_t attackers[2]) {
-    for (int c = 0; c < 2; c++) {
-        const int o = c ^ 1;
-        if ((mat->colour_flags[o] & KingDangerFlag) != 0) {
-            side_activity<Hardware, true>(board, pawn, c, &op[c], &eg[c], &attackers[o]);
-        } else {
-            side_activity<Hardware, false>(board, pawn, c, &op[c], &eg[c], &attackers[o]);
-        }
+    if ((mat->colour_flags[Black] & KingDangerFlag) != 0) {
+        side_activity<Hardware, true, White>(board, pawn, &op[White], &eg[White], &attackers[Black]);
+    } else {
+        side_activity<Hardware, false, White>(board, pawn, &op[White], &eg[White], &attackers[Black]);
+    }
+    if ((mat->colour_flags[White] & KingDangerFlag) != 0) {
+        side_activity<Hardware, true, Black>(board, pawn, &op[Black], &eg[Black], &attackers[White]);
+    } else {
+        side_activity<Hardware, false, Black>(board, pawn, &op[Black], &eg[Black], &attackers[White]);
     }
 }
 
