@@ -92,6 +92,9 @@ __attribute__((always_inline)) static inline void side_activity(const board_t* b
     // The pieces bearing on the enemy king's area, by kind (PieceOrder).
     const king_zone_t zone = king_zone(their_king);
     int bearing[5] = {0, 0, 0, 0, 0};
+    // Each kind's mobility less its offset, summed over its pieces: the weights are
+    // whole numbers, so weighting the sums scores the same as weighting each piece.
+    int mobility_sum[4] = {0, 0, 0, 0};
 
     for (const int* p = &board->piece_list[c][1]; *p != 0; p++) {
         const int from = *p;
@@ -102,10 +105,8 @@ __attribute__((always_inline)) static inline void side_activity(const board_t* b
         switch (piece & ~(WhiteBit | BlackBit)) {  // the kind bits
         case KnightBit: {
             const uint64 reach = reach_of<1>(board, from64);
-            const int m = count_of<Hardware>(reach & not_own);
+            mobility_sum[1] += count_of<Hardware>(reach & not_own) - 4;
             if (KingDanger) bearing[1] += king_zone_knight(zone, reach);
-            o_sum += P.knight_mobility_opening * (m - 4);
-            e_sum += P.knight_mobility_endgame * (m - 4);
             // Outpost: each own pawn diagonally behind supports the knight.
             const int behind = from - PawnMoveInc[c];
             const int own_pawn = PawnMake[c];
@@ -121,10 +122,8 @@ __attribute__((always_inline)) static inline void side_activity(const board_t* b
         }
         case BishopBit: {
             const uint64 reach = reach_of<2>(board, from64);
-            const int m = -6 + count_of<Hardware>(reach & not_own);
+            mobility_sum[2] += count_of<Hardware>(reach & not_own) - 6;
             if (KingDanger) bearing[2] += king_zone_slider(zone, KingZoneBishop, from, reach);
-            o_sum += P.bishop_mobility_opening * m;
-            e_sum += P.bishop_mobility_endgame * m;
             if (r >= 8) {
                 half_count++;
                 half_weight += 1;
@@ -133,10 +132,8 @@ __attribute__((always_inline)) static inline void side_activity(const board_t* b
         }
         case RookBit: {
             const uint64 reach = reach_of<3>(board, from64);
-            const int m = -7 + count_of<Hardware>(reach & not_own);
+            mobility_sum[3] += count_of<Hardware>(reach & not_own) - 7;
             if (KingDanger) bearing[3] += king_zone_slider(zone, KingZoneRook, from, reach);
-            o_sum += P.rook_mobility_opening * m;
-            e_sum += P.rook_mobility_endgame * m;
             if (board->pawn_file_bits[c][file] != 0) {
                 o_sum -= P.rook_own_pawn_opening;  // behind its own pawn
                 e_sum -= P.rook_own_pawn_endgame;
@@ -181,6 +178,10 @@ __attribute__((always_inline)) static inline void side_activity(const board_t* b
         default: ASSERT(false); break;
         }
     }
+    o_sum += P.knight_mobility_opening * mobility_sum[1] + P.bishop_mobility_opening * mobility_sum[2] +
+             P.rook_mobility_opening * mobility_sum[3];
+    e_sum += P.knight_mobility_endgame * mobility_sum[1] + P.bishop_mobility_endgame * mobility_sum[2] +
+             P.rook_mobility_endgame * mobility_sum[3];
     o_sum += half_weight * EnemyHalfWeight[half_count] * P.enemy_half / 16;
     *op = o_sum;
     *eg = e_sum;
