@@ -302,3 +302,58 @@ TEST_F(Attack, KingArea) {
     load("7k/8/8/8/8/8/K7/4N2q w - - 0 1");
     EXPECT_FALSE(piece_attack_king(&board, BlackQueen, H1, A2));  // the knight on e1 blocks it
 }
+
+// The evaluation's king-area test (king_zone_t: a knight's jumps against the squares next
+// to the king, a slider's whole reach against the squares of its listed lines) gives the
+// answer of the direction-table walk (piece_attack_king) for every king square, every
+// square of the piece and every kind, on the empty and the full board and over random
+// occupied sets of every density from a fixed-seed generator. The king and the piece
+// stand on their squares, as on a real board.
+TEST_F(Attack, KingAreaFromTheReachMatchesTheDirectionWalk) {
+    std::mt19937_64 random(20261222);
+    std::vector<uint64> sets = {0, ~uint64(0)};
+    for (int i = 0; i < 400; i++) {
+        const uint64 a = random(), b = random(), c = random();
+        switch (i % 5) {
+        case 0: sets.push_back(a & b & c); break;
+        case 1: sets.push_back(a & b); break;
+        case 2: sets.push_back(a); break;
+        case 3: sets.push_back(a | b); break;
+        default: sets.push_back(a | b | c); break;
+        }
+    }
+    board = board_t();
+    int knights = 0, sliders = 0, cases = 0;
+    for (int king64 = 0; king64 < 64; king64++) {
+        const int king = SquareFrom64[king64];
+        const king_zone_t zone = king_zone(king);
+        for (int from64 = 0; from64 < 64; from64++) {
+            if (from64 == king64) continue;
+            const int from = SquareFrom64[from64];
+            // A knight's test reads no occupied set.
+            const bool knight = piece_attack_king(&board, WhiteKnight, from, king);
+            ASSERT_EQ(king_zone_knight(zone, KnightReach[from64]), knight) << "knight " << from64 << " king " << king64;
+            knights += knight;
+            for (const uint64 set : sets) {
+                board.occupied = set | (uint64(1) << from64) | (uint64(1) << king64);
+                const uint64 bishop = bishop_reach(board.occupied, from64), rook = rook_reach(board.occupied, from64);
+                const bool expected[3] = {piece_attack_king(&board, BlackBishop, from, king),
+                                          piece_attack_king(&board, BlackRook, from, king),
+                                          piece_attack_king(&board, BlackQueen, from, king)};
+                const bool got[3] = {king_zone_slider(zone, KingZoneBishop, from, bishop),
+                                     king_zone_slider(zone, KingZoneRook, from, rook),
+                                     king_zone_queen(zone, from, board.occupied)};
+                for (int kind = 0; kind < 3; kind++) {
+                    ASSERT_EQ(got[kind], expected[kind]) << "kind " << kind << " on " << from64 << " king " << king64
+                                                         << " occupied " << std::hex << board.occupied;
+                    sliders += expected[kind];
+                    cases++;
+                }
+            }
+        }
+    }
+    // Both answers come up often: the comparison is not of two empty tests.
+    EXPECT_GT(knights, 1000);
+    EXPECT_GT(sliders, cases / 4);
+    EXPECT_LT(sliders, cases * 3 / 4);
+}

@@ -21,7 +21,8 @@ static int KingZoneVector[4][256][4];
 // For the sliders, the queen direction (QueenInc index) of each vector, ended by -1; and
 // the squares within two king steps of each square.
 static int KingZoneDir[4][256][3];
-static uint64 KingNear2[64];
+uint64 KingNear2[64];
+uint64 KingZoneLines[4][DeltaNb];
 
 static void king_zone_add(int kind, int index, int vector) {
     int* list = KingZoneVector[kind][index];
@@ -82,6 +83,41 @@ static void king_zone_init() {
         KingNear2[a64] = 0;
         for (int b64 = 0; b64 < 64; b64++) {
             if (distance(SquareFrom64[a64], SquareFrom64[b64]) <= 2) KingNear2[a64] |= uint64(1) << b64;
+        }
+    }
+    // The listed directions as squares (KingZoneLines), drawn around a king on d4: from a
+    // slider standing where the delta puts it, each listed direction's empty-board line cut
+    // to the squares within two steps of the king. The drawing works with file and rank
+    // differences, not with the board, so it also holds the squares of lines that would
+    // leave the board with the king on d4 (the slider itself may then be off it); moved to
+    // a real king, such squares are on the board exactly where the real line runs. The
+    // queen's lines go in two drawings, the diagonal and the straight ones, so that a queen
+    // needs the reach of only the lines it has there.
+    for (int table = 0; table < 4; table++) {
+        for (int i = 0; i < DeltaNb; i++) KingZoneLines[table][i] = 0;
+    }
+    for (int a64 = 0; a64 < 64; a64++) {
+        for (int b64 = 0; b64 < 64; b64++) {
+            const int index = SquareFrom64[a64] - SquareFrom64[b64] + DeltaOffset;
+            // The slider's file and rank relative to the king.
+            const int fx = (b64 & 7) - (a64 & 7), fy = (b64 >> 3) - (a64 >> 3);
+            for (int kind = 1; kind < 4; kind++) {
+                for (const int* d = KingZoneDir[kind][index]; *d >= 0; d++) {
+                    const int inc = QueenInc[*d];
+                    const int ux = ((inc + 17) & 15) - 1, uy = ((inc + 17) >> 4) - 1;
+                    const bool diagonal = ux != 0 && uy != 0;
+                    const int table = kind == 1   ? KingZoneBishop
+                                      : kind == 2 ? KingZoneRook
+                                      : diagonal  ? KingZoneQueenDiagonal
+                                                  : KingZoneQueenStraight;
+                    for (int k = 1; k < 8; k++) {
+                        const int x = fx + k * ux, y = fy + k * uy;
+                        if (x >= -2 && x <= 2 && y >= -2 && y <= 2) {
+                            KingZoneLines[table][index] |= uint64(1) << (KingZoneCentre64 + x + 8 * y);
+                        }
+                    }
+                }
+            }
         }
     }
 }

@@ -105,5 +105,66 @@ bool is_pinned(const board_t* board, int square, int colour);
 void attack_set(attack_t* attack, const board_t* board);
 bool attack_is_ok(const attack_t* attack);
 
-// The knight, bishop, rook or queen p on from bears on the squares around the king on king_sq.
+// The knight, bishop, rook or queen p on from bears on the squares around the king on king_sq:
+// a knight when one of its jumps lands next to the king; a slider when, along one of the
+// directions whose empty-board line passes next to the king (at most two are listed per
+// square difference), it reaches up to and including the first man a square within two
+// king steps. A walk of the direction tables: the plain form of the rule, against which
+// the tests hold the form the evaluation uses (king_zone_t below).
 bool piece_attack_king(const board_t* board, int piece, int from, int king_sq);
+
+// The same test for pieces whose reach is known (the piece activity has it for mobility).
+// KingNear2[k64]: the squares within two king steps of k64. KingZoneLines[table][king -
+// from + DeltaOffset]: the squares of the listed directions' empty-board lines within two
+// steps of the king, drawn for a king on d4; the tables are the bishop's, the rook's, and
+// the queen's diagonal and straight lines. Lines from one square in different directions
+// share no square, so a slider bears on the king exactly when its whole reach meets those
+// squares moved to the real king. The move is a rotation of the 64 bits; a square that the
+// rotation carries round an edge of the board lands six or more files or ranks from the
+// king, where KingNear2 removes it.
+extern uint64 KingNear2[64];
+const int KingZoneBishop = 0, KingZoneRook = 1, KingZoneQueenDiagonal = 2, KingZoneQueenStraight = 3;
+const int KingZoneCentre64 = 27;  // d4, the king of the drawings
+extern uint64 KingZoneLines[4][DeltaNb];
+
+// The king's area, worked out once per king and asked for each enemy piece.
+struct king_zone_t {
+    int king;     // the king's square
+    int turn;     // rotation (0 .. 63) from the d4 drawing to the king
+    uint64 ring;  // the squares next to the king
+    uint64 near;  // the squares within two king steps
+};
+
+inline king_zone_t king_zone(int king) {
+    const int king64 = square_to_64_fast(king);
+    return {king, (king64 - KingZoneCentre64) & 63, KingReach[king64], KingNear2[king64]};
+}
+
+// A knight whose jumps are knight_reach (KnightReach of its square) bears on the king's
+// area: a jump of it lands on a square next to the king.
+inline bool king_zone_knight(const king_zone_t& zone, uint64 knight_reach) { return (knight_reach & zone.ring) != 0; }
+
+// The squares a slider on from must reach, along the lines of the table (KingZoneBishop
+// ... KingZoneQueenStraight), to bear on the king's area; empty when no listed line of it
+// passes next to the king.
+inline uint64 king_zone_lines(const king_zone_t& zone, int table, int from) {
+    const uint64 drawn = KingZoneLines[table][zone.king - from + DeltaOffset];
+    const int turn = zone.turn;
+    return ((drawn << turn) | (drawn >> ((64 - turn) & 63))) & zone.near;
+}
+
+// A bishop (table KingZoneBishop) or a rook (KingZoneRook) on from, whose reach is given,
+// bears on the king's area.
+inline bool king_zone_slider(const king_zone_t& zone, int table, int from, uint64 reach) {
+    return (reach & king_zone_lines(zone, table, from)) != 0;
+}
+
+// A queen on from bears on the king's area. Its diagonal and its straight lines are asked
+// apart, each with its own reach and only when it has such a line past the king.
+inline bool king_zone_queen(const king_zone_t& zone, int from, uint64 occupied) {
+    const int from64 = square_to_64_fast(from);
+    const uint64 diagonal = king_zone_lines(zone, KingZoneQueenDiagonal, from);
+    if (diagonal != 0 && (bishop_reach(occupied, from64) & diagonal) != 0) return true;
+    const uint64 straight = king_zone_lines(zone, KingZoneQueenStraight, from);
+    return straight != 0 && (rook_reach(occupied, from64) & straight) != 0;
+}

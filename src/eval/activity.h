@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "eval/king.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 
@@ -14,5 +15,8 @@ extern const int OutpostBonus[2][64];  // [colour][64-index of the knight]
 // enemy man (its mobility before the per-kind offset; the queen's is not scored).
 int piece_mobility(const board_t* board, int from);
 
-// Unweighted activity per colour: op[c], eg[c] (opening and endgame).
-void eval_activity(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int op[2], int eg[2]);
+// Unweighted activity per colour: op[c], eg[c] (opening and endgame). On the way, with
+// the reach the mobility needs, attackers[c]: the pieces bearing on the area around colour
+// c's king (king.h), counted for a king with KingDangerFlag and 0 for the other.
+void eval_activity(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int op[2], int eg[2],
+                   king_attackers_t attackers[2]);

@@ -25,19 +25,9 @@ int LazyEvalMargin = 200;
 bool KingShieldRuleOn = false;
 int KingSafetyMargin = 1700;
 
-int KingAttackUnit[256];
-
 static const eval_param_t* EvalParamSelected = &EvalParamDefault;
 
-void eval_init() {
-    eval_parameter();
-
-    for (int x = 0; x < 256; x++) KingAttackUnit[x] = 0;
-    KingAttackUnit[WhiteKnight] = KingAttackUnit[BlackKnight] = 1;
-    KingAttackUnit[WhiteBishop] = KingAttackUnit[BlackBishop] = 1;
-    KingAttackUnit[WhiteRook] = KingAttackUnit[BlackRook] = 2;
-    KingAttackUnit[WhiteQueen] = KingAttackUnit[BlackQueen] = 4;
-}
+void eval_init() { eval_parameter(); }
 
 void eval_parameter() {
     eval_cache_clear();  // whatever changed below, no cached evaluation survives it
@@ -169,13 +159,14 @@ int eval_steps(const board_t* board, int alpha, int beta, int thread, eval_break
 
     // 6. Piece activity.
     int act_op[2], act_eg[2];
-    eval_activity(board, &mat, &pawn, act_op, act_eg);
+    king_attackers_t attackers[2];
+    eval_activity(board, &mat, &pawn, act_op, act_eg, attackers);
     const int activity_opening = (act_op[0] - act_op[1]) * PieceActivityWeight / 256;
     const int activity_endgame = (act_eg[0] - act_eg[1]) * PieceActivityWeight / 256;
 
     // 7. King safety (opening only).
     int k[2];
-    eval_king_safety(board, &mat, thread, k);
+    eval_king_safety(board, &mat, attackers, thread, k);
     const int king_opening = ((k[0] - k[1]) * KingSafetyWeight) / 256;
 
     // 8. Passed pawns.

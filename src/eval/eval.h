@@ -25,7 +25,9 @@ extern int LazyEvalMargin;       // "Varn Lazy Eval Margin", centipawns
 extern bool KingShieldRuleOn;    // "Varn King Safety"
 extern int KingSafetyMargin;     // "Varn King Safety Margin": read, used by no term
 
-extern int KingAttackUnit[256];  // by piece code: minor 1, rook 2, queen 4, else 0
+// Attack units of a piece bearing on the enemy king's area, by PieceOrder (pawn, knight,
+// bishop, rook, queen, king): minor 1, rook 2, queen 4.
+inline constexpr int KingAttackUnit[6] = {0, 1, 1, 2, 4, 0};
 
 // One term as the evaluation adds it: White minus Black, opening and endgame.
 struct eval_term_t {

@@ -2,7 +2,6 @@
 
 #include "eval/king.h"
 
-#include "board/attack.h"
 #include "board/hash.h"
 #include "board/pawn_bit.h"
 #include "board/square.h"
@@ -114,7 +113,8 @@ int cover_penalty_cached(const board_t* board, int c, int king, int thread) {
 
 }  // namespace
 
-void eval_king_safety(const board_t* board, const material_info_t* mat, int thread, int k[2]) {
+void eval_king_safety(const board_t* board, const material_info_t* mat, const king_attackers_t attackers[2], int thread,
+                      int k[2]) {
     for (int c = 0; c < 2; c++) {
         k[c] = 0;
         if ((mat->colour_flags[c] & KingDangerFlag) == 0) continue;
@@ -122,15 +122,7 @@ void eval_king_safety(const board_t* board, const material_info_t* mat, int thre
         k[c] = -(cover_penalty_cached(board, c, king, thread) * EvalParam.king_cover / 16);
 
         // 4. Enemy knights, bishops, rooks and queens bearing on the king's area.
-        const int o = c ^ 1;
-        int n = 0, units = 0;
-        for (const int* p = &board->piece_list[o][1]; *p != 0; p++) {
-            const int piece = board->squares[*p];
-            if (piece_attack_king(board, piece, *p, king)) {
-                n++;
-                units += KingAttackUnit[piece];
-            }
-        }
-        k[c] -= units * KingAttackWeight[n] * EvalParam.king_attack / 256;
+        const int n = attackers[c].count;
+        k[c] -= attackers[c].units * KingAttackWeight[n] * EvalParam.king_attack / 256;
     }
 }
