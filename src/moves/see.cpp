@@ -33,14 +33,30 @@ void see_insert(see_list_t* list, const board_t* board, int square) {
 
 int see_pop(see_list_t* list) { return list->square[--list->size]; }
 
-void see_add_attackers(see_list_t* list, const board_t* board, int square, int colour) {
-    for (const int* ptr = board->piece_list[colour]; *ptr != NoSquare; ptr++) {
-        int from = *ptr;
-        int delta = square - from;
-        if ((board->squares[from] & DeltaMask[delta + DeltaOffset]) == 0) continue;
-        int inc = DeltaIncLine[delta + DeltaOffset];  // 0 for a knight's jump
-        if (inc == 0 || line_between_empty(board->occupied, from, square, inc)) see_insert(list, board, from);
+// The first man along each line from the square and the men a knight's jump away: every
+// direct attacker stands on one of these squares. One look-up serves both colours.
+uint64 see_near_men(const board_t* board, int square) {
+    const int s64 = square_to_64_fast(square);
+    const uint64 occupied = board->occupied;
+    return (bishop_reach(occupied, s64) | rook_reach(occupied, s64) | KnightReach[s64]) & occupied;
+}
+
+// The colour's direct attackers of the square join the list in piece-list order, as a walk
+// of the list would add them: equal attackers keep that order, which the exchange depends
+// on (the first of two rooks to go decides whose x-ray joins first). Only the colour's
+// pieces among the near men (see_near_men) are looked at, and the bits of their list
+// indices give the order back. Pawns come last, by their two squares.
+void see_add_attackers(see_list_t* list, const board_t* board, int square, int colour, uint64 near) {
+    const uint64 pieces = board->colour_occupied[colour] & ~board->pawn_occupied[colour];
+    unsigned order = 0;
+    for (uint64 men = pieces & near; men != 0; men &= men - 1) {
+        const int from = SquareFrom64[__builtin_ctzll(men)];
+        if ((board->squares[from] & DeltaMask[square - from + DeltaOffset]) != 0)
+            order |= 1u << board->list_index[from];
     }
+    const int* list_squares = board->piece_list[colour];
+    for (; order != 0; order &= order - 1) see_insert(list, board, list_squares[__builtin_ctz(order)]);
+
     int inc = PawnMoveInc[colour];
     int pawn = PawnMake[colour];
     if (board->squares[square - inc + 1] == pawn) see_insert(list, board, square - inc + 1);
@@ -108,7 +124,8 @@ static int see_exchange(int move, const board_t* board, int threshold) {
         gain += ValuePawn;
     }
 
-    see_add_attackers(&lists[opp], board, to, opp);
+    const uint64 near = see_near_men(board, to);
+    see_add_attackers(&lists[opp], board, to, opp, near);
     if (lists[opp].size == 0) return gain;
     if (mover_value == ValueKing) return gain - ValueKing;
 
@@ -124,7 +141,7 @@ static int see_exchange(int move, const board_t* board, int threshold) {
         if (best < threshold) return best;
     }
 
-    see_add_attackers(&lists[me], board, to, me);
+    see_add_attackers(&lists[me], board, to, me, near);
     see_list_t* mine = &lists[me];
     for (int i = 0; i < mine->size; i++) {
         if (mine->square[i] == from) {
@@ -150,9 +167,10 @@ bool see_at_least(int move, const board_t* board, int threshold) {
 int see_square(const board_t* board, int square, int colour) {
     see_list_t lists[2];
     lists[White].size = lists[Black].size = 0;
-    see_add_attackers(&lists[colour], board, square, colour);
+    const uint64 near = see_near_men(board, square);
+    see_add_attackers(&lists[colour], board, square, colour, near);
     if (lists[colour].size == 0) return 0;
-    see_add_attackers(&lists[colour_opp(colour)], board, square, colour_opp(colour));
+    see_add_attackers(&lists[colour_opp(colour)], board, square, colour_opp(colour), near);
     // The exchange on an occupied square is the swap with its occupant as the first victim.
     return see_swap(lists, board, colour, square, ValuePiece[board->squares[square]]);
 }
