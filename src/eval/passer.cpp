@@ -43,7 +43,7 @@ int eval_passer_base(const board_t* board, int c, int sq) {
     }
     const int front = sq + PawnMoveInc[c];
     if (board->squares[front] != Empty) return EvalParam.passer_blocked;
-    if (see_move(move_make(sq, front), board) < 0) return EvalParam.passer_blocked;
+    if (!see_at_least(move_make(sq, front), board, 0)) return EvalParam.passer_blocked;
     return EvalParam.passer_free;
 }
 
