@@ -182,7 +182,8 @@ __attribute__((always_inline)) static inline void side_activity(const board_t* b
              P.rook_mobility_opening * mobility_sum[3];
     e_sum += P.knight_mobility_endgame * mobility_sum[1] + P.bishop_mobility_endgame * mobility_sum[2] +
              P.rook_mobility_endgame * mobility_sum[3];
-    o_sum += half_weight * EnemyHalfWeight[half_count] * P.enemy_half / 16;
+    // With no piece in the enemy half the term is 0, the common case: the product is skipped.
+    if (half_count != 0) o_sum += half_weight * EnemyHalfWeight[half_count] * P.enemy_half / 16;
     *op = o_sum;
     *eg = e_sum;
     if (KingDanger) {
