@@ -107,13 +107,17 @@ __attribute__((always_inline)) static inline void side_activity(const board_t* b
             const uint64 reach = reach_of<1>(board, from64);
             mobility_sum[1] += count_of<Hardware>(reach & not_own) - 4;
             if (KingDanger) bearing[1] += king_zone_knight(zone, reach);
-            // Outpost: each own pawn diagonally behind supports the knight.
-            const int behind = from - PawnMoveInc[c];
-            const int own_pawn = PawnMake[c];
-            int supports = 0;
-            if (squares[behind - 1] == own_pawn) supports++;
-            if (squares[behind + 1] == own_pawn) supports++;
-            if (supports != 0) o_sum += supports * OutpostBonus[c][from64] * P.knight_outpost / 16;
+            // Outpost: each own pawn diagonally behind supports the knight. Most knights
+            // stand where the square earns nothing, and then the pawns are not looked at.
+            const int outpost = OutpostBonus[c][from64];
+            if (outpost != 0) {
+                const int behind = from - PawnMoveInc[c];
+                const int own_pawn = PawnMake[c];
+                int supports = 0;
+                if (squares[behind - 1] == own_pawn) supports++;
+                if (squares[behind + 1] == own_pawn) supports++;
+                o_sum += supports * outpost * P.knight_outpost / 16;
+            }
             if (r >= 8) {
                 half_count++;
                 half_weight += 1;
@@ -182,7 +186,8 @@ __attribute__((always_inline)) static inline void side_activity(const board_t* b
              P.rook_mobility_opening * mobility_sum[3];
     e_sum += P.knight_mobility_endgame * mobility_sum[1] + P.bishop_mobility_endgame * mobility_sum[2] +
              P.rook_mobility_endgame * mobility_sum[3];
-    o_sum += half_weight * EnemyHalfWeight[half_count] * P.enemy_half / 16;
+    // With no piece in the enemy half the term is 0, the common case: the product is skipped.
+    if (half_count != 0) o_sum += half_weight * EnemyHalfWeight[half_count] * P.enemy_half / 16;
     *op = o_sum;
     *eg = e_sum;
     if (KingDanger) {

@@ -122,7 +122,8 @@ void eval_king_safety(const board_t* board, const material_info_t* mat, const ki
         k[c] = -(cover_penalty_cached(board, c, king, thread) * EvalParam.king_cover / 16);
 
         // 4. Enemy knights, bishops, rooks and queens bearing on the king's area.
-        const int n = attackers[c].count;
-        k[c] -= attackers[c].units * KingAttackWeight[n] * EvalParam.king_attack / 256;
+        // Fewer than two attackers weigh nothing, the common case: the product is skipped.
+        const int share = KingAttackWeight[attackers[c].count];
+        if (share != 0) k[c] -= attackers[c].units * share * EvalParam.king_attack / 256;
     }
 }

@@ -54,6 +54,8 @@ const int BishopPawnsOnlyFlag = 1;  // only bishops and pawns, at least one pawn
 const int PawnsVsPieceFlag = 2;     // at most one bishop plus pawns, opponent has a piece
 const int KnightPawnFlag = 4;       // exactly knight and pawn, opponent has a piece
 const int KingDangerFlag = 8;       // opponent has a queen and another piece: king safety on
+// The flags that bring a draw scale rule to the colour (all but KingDangerFlag).
+const int ScaleRuleFlags = BishopPawnsOnlyFlag | PawnsVsPieceFlag | KnightPawnFlag;
 
 const int MaterialCacheSize = 256;
 

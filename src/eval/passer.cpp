@@ -43,16 +43,17 @@ int eval_passer_base(const board_t* board, int c, int sq) {
     }
     const int front = sq + PawnMoveInc[c];
     if (board->squares[front] != Empty) return EvalParam.passer_blocked;
-    if (see_move(move_make(sq, front), board) < 0) return EvalParam.passer_blocked;
+    if (!see_at_least(move_make(sq, front), board, 0)) return EvalParam.passer_blocked;
     return EvalParam.passer_free;
 }
 
 void eval_passers(const board_t* board, const pawn_info_t* pawn, int po[2], int pe[2]) {
     const eval_param_t& P = EvalParam;
+    po[0] = po[1] = pe[0] = pe[1] = 0;
+    // Most positions have no passed pawn at all.
+    if ((pawn->passed_files[0] | pawn->passed_files[1]) == 0) return;
     for (int c = 0; c < 2; c++) {
         const int o = c ^ 1;
-        po[c] = 0;
-        pe[c] = 0;
         for (int files = pawn->passed_files[c]; files != 0; files &= files - 1) {
             int bit = 0;
             while ((files & (1 << bit)) == 0) bit++;

@@ -231,7 +231,8 @@ bool eval_rook_pawn_draw(const int list[], bool rook_side_to_move) {
 
 void eval_early_scale(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int w[2]) {
     for (int c = 0; c < 2; c++) {
-        if (mat->colour_flags[c] != 0) colour_flag_rules(board, mat, pawn, c, w);
+        // Most middlegame positions carry KingDangerFlag alone, which brings no scale rule.
+        if ((mat->colour_flags[c] & ScaleRuleFlags) != 0) colour_flag_rules(board, mat, pawn, c, w);
     }
     if (mat->kind != KindNone && kind_rule_draw(board, mat->kind)) {
         w[0] = 1;
