@@ -187,12 +187,59 @@ static inline uint16* gen_pieces(uint16* out, const board_t* board, int me) {
     return out;
 }
 
-// The captures and promotions of the pawns: only the pawns that have one are walked, each
-// as gen_pawns<GenCaptures> would. A pawn captures onto the squares diagonally ahead of it
-// that hold an enemy man, so those men's set shifted back onto the pawns, with the pawns
-// on the seventh rank, gives the pawns with something to list; the bits of their list
-// indices take them in list order, as the walk of the whole list does. Most pawns of a
-// position have neither, and the quiescence search asks for captures at every node.
+// En-passant captures onto the board's en-passant square, higher-file pawn first.
+static inline uint16* gen_en_passant(uint16* out, const board_t* board, int me) {
+    int ep = board->en_passant_square;
+    if (ep == NoSquare) return out;
+    int inc = PawnMoveInc[me];
+    int pawn = PawnMake[me];
+    if (board->squares[ep - inc + 1] == pawn) *out++ = uint16(move_make_flags(ep - inc + 1, ep, MoveEnPassant));
+    if (board->squares[ep - inc - 1] == pawn) *out++ = uint16(move_make_flags(ep - inc - 1, ep, MoveEnPassant));
+    return out;
+}
+
+// The moves of the pawn on from of the kind's targets, in the generators' order: a pawn on
+// the seventh rank promotes by its captures, then by its push; any other captures towards
+// the lower file, then the higher one, then pushes one and two squares.
+template <int Kind>
+static inline uint16* pawn_moves(uint16* out, const int* sq, int from, int me) {
+    const int opp_bit = colour_flag(colour_opp(me));
+    const int inc = PawnMoveInc[me];
+    const int rank = square_rank(from) ^ RankMask[me];
+    const int base = sq64(from) << 6;
+    const int ahead = from + inc;
+    if (rank == Rank7) {
+        // Every move of this pawn promotes: tactical.
+        if (Kind == GenQuiet) return out;
+        if ((sq[ahead - 1] & opp_bit) != 0) out = put_promotions(out, base | sq64(ahead - 1));
+        if ((sq[ahead + 1] & opp_bit) != 0) out = put_promotions(out, base | sq64(ahead + 1));
+        if (sq[ahead] == Empty) out = put_promotions(out, base | sq64(ahead));
+        return out;
+    }
+    if (Kind != GenQuiet) {
+        if ((sq[ahead - 1] & opp_bit) != 0) *out++ = uint16(base | sq64(ahead - 1));
+        if ((sq[ahead + 1] & opp_bit) != 0) *out++ = uint16(base | sq64(ahead + 1));
+    }
+    if (Kind != GenCaptures && sq[ahead] == Empty) {
+        *out++ = uint16(base | sq64(ahead));
+        if (rank == Rank2 && sq[ahead + inc] == Empty) *out++ = uint16(base | sq64(ahead + inc));
+    }
+    return out;
+}
+
+template <int Kind>
+static inline uint16* gen_pawns(uint16* out, const board_t* board, int me) {
+    for (const int* ptr = board->pawn_list[me]; *ptr != NoSquare; ptr++)
+        out = pawn_moves<Kind>(out, board->squares, *ptr, me);
+    return out;
+}
+
+// The captures and promotions of the pawns: only the pawns that have one are walked. A
+// pawn captures onto the squares diagonally ahead of it that hold an enemy man, so those
+// men's set shifted back onto the pawns, with the pawns on the seventh rank, gives the
+// pawns with something to list; the bits of their list indices take them in list order,
+// so the list is gen_pawns<GenCaptures>'s. Most pawns of a position have neither, and the
+// quiescence search asks for captures at every node.
 static inline uint16* gen_pawn_captures(uint16* out, const board_t* board, int me) {
     constexpr uint64 SetFileA = 0x0101010101010101ULL, SetFileH = SetFileA << 7;
     const uint64 pawns = board->pawn_occupied[me];
@@ -205,70 +252,11 @@ static inline uint16* gen_pawn_captures(uint16* out, const board_t* board, int m
         busy =
             ((((enemies & ~SetFileH) << 9) | ((enemies & ~SetFileA) << 7)) & pawns) | (pawns & 0x000000000000FF00ULL);
     }
-    if (busy == 0) return out;
     unsigned order = 0;
     for (; busy != 0; busy &= busy - 1) order |= 1u << board->list_index[SquareFrom64[__builtin_ctzll(busy)]];
-
-    const int* sq = board->squares;
     const int* list = board->pawn_list[me];
-    const int opp_bit = colour_flag(colour_opp(me));
-    const int inc = PawnMoveInc[me];
-    const int mask = RankMask[me];
-    for (; order != 0; order &= order - 1) {
-        const int from = list[__builtin_ctz(order)];
-        const int base = sq64(from) << 6;
-        const int ahead = from + inc;
-        if ((square_rank(from) ^ mask) == Rank7) {
-            if ((sq[ahead - 1] & opp_bit) != 0) out = put_promotions(out, base | sq64(ahead - 1));
-            if ((sq[ahead + 1] & opp_bit) != 0) out = put_promotions(out, base | sq64(ahead + 1));
-            if (sq[ahead] == Empty) out = put_promotions(out, base | sq64(ahead));
-            continue;
-        }
-        if ((sq[ahead - 1] & opp_bit) != 0) *out++ = uint16(base | sq64(ahead - 1));
-        if ((sq[ahead + 1] & opp_bit) != 0) *out++ = uint16(base | sq64(ahead + 1));
-    }
-    return out;
-}
-
-// En-passant captures onto the board's en-passant square, higher-file pawn first.
-static inline uint16* gen_en_passant(uint16* out, const board_t* board, int me) {
-    int ep = board->en_passant_square;
-    if (ep == NoSquare) return out;
-    int inc = PawnMoveInc[me];
-    int pawn = PawnMake[me];
-    if (board->squares[ep - inc + 1] == pawn) *out++ = uint16(move_make_flags(ep - inc + 1, ep, MoveEnPassant));
-    if (board->squares[ep - inc - 1] == pawn) *out++ = uint16(move_make_flags(ep - inc - 1, ep, MoveEnPassant));
-    return out;
-}
-
-template <int Kind>
-static inline uint16* gen_pawns(uint16* out, const board_t* board, int me) {
-    const int* sq = board->squares;
-    int opp_bit = colour_flag(colour_opp(me));
-    int inc = PawnMoveInc[me];
-    int mask = RankMask[me];
-    for (const int* ptr = board->pawn_list[me]; *ptr != NoSquare; ptr++) {
-        int from = *ptr;
-        int rank = square_rank(from) ^ mask;
-        int base = sq64(from) << 6;
-        int ahead = from + inc;
-        if (rank == Rank7) {
-            // Every move of this pawn promotes: tactical.
-            if (Kind == GenQuiet) continue;
-            if ((sq[ahead - 1] & opp_bit) != 0) out = put_promotions(out, base | sq64(ahead - 1));
-            if ((sq[ahead + 1] & opp_bit) != 0) out = put_promotions(out, base | sq64(ahead + 1));
-            if (sq[ahead] == Empty) out = put_promotions(out, base | sq64(ahead));
-            continue;
-        }
-        if (Kind != GenQuiet) {
-            if ((sq[ahead - 1] & opp_bit) != 0) *out++ = uint16(base | sq64(ahead - 1));
-            if ((sq[ahead + 1] & opp_bit) != 0) *out++ = uint16(base | sq64(ahead + 1));
-        }
-        if (Kind != GenCaptures && sq[ahead] == Empty) {
-            *out++ = uint16(base | sq64(ahead));
-            if (rank == Rank2 && sq[ahead + inc] == Empty) *out++ = uint16(base | sq64(ahead + inc));
-        }
-    }
+    for (; order != 0; order &= order - 1)
+        out = pawn_moves<GenCaptures>(out, board->squares, list[__builtin_ctz(order)], me);
     return out;
 }
 
