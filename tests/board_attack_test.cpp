@@ -137,18 +137,12 @@ static uint64 walk_reach(uint64 occupied, int from64, const int (&steps)[4][2]) 
     return reach;
 }
 
-// The table reach of bishops and rooks (bishop_reach, rook_reach) is the walk's for every
-// square over thousands of occupied sets from a fixed-seed generator, at densities from
-// an eighth to seven eighths of the board taken (so lines that are empty, lines blocked
-// next to the slider, and every mix of the inner and edge squares), and on the empty and
-// the full board. The slider's own square is sometimes empty, sometimes taken: the reach
-// must not depend on it.
-TEST_F(Attack, SliderReachMatchesTheWalkOverRandomOccupancies) {
-    static const int BishopSteps[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-    static const int RookSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    std::mt19937_64 random(20261221);
+// The empty and the full board, then count occupied sets from a fixed-seed generator at
+// five densities, from about an eighth to seven eighths of the squares taken.
+static std::vector<uint64> occupied_sets(uint64 seed, int count) {
+    std::mt19937_64 random(seed);
     std::vector<uint64> sets = {0, ~uint64(0)};
-    for (int i = 0; i < 4000; i++) {
+    for (int i = 0; i < count; i++) {
         const uint64 a = random(), b = random(), c = random();
         switch (i % 5) {
         case 0: sets.push_back(a & b & c); break;
@@ -158,6 +152,19 @@ TEST_F(Attack, SliderReachMatchesTheWalkOverRandomOccupancies) {
         default: sets.push_back(a | b | c); break;
         }
     }
+    return sets;
+}
+
+// The table reach of bishops and rooks (bishop_reach, rook_reach) is the walk's for every
+// square over thousands of occupied sets from a fixed-seed generator, at densities from
+// an eighth to seven eighths of the board taken (so lines that are empty, lines blocked
+// next to the slider, and every mix of the inner and edge squares), and on the empty and
+// the full board. The slider's own square is sometimes empty, sometimes taken: the reach
+// must not depend on it.
+TEST_F(Attack, SliderReachMatchesTheWalkOverRandomOccupancies) {
+    static const int BishopSteps[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    static const int RookSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    const std::vector<uint64> sets = occupied_sets(20261221, 4000);
     for (const uint64 occupied : sets) {
         for (int from64 = 0; from64 < 64; from64++) {
             for (const uint64 own : {uint64(0), uint64(1) << from64}) {
@@ -310,18 +317,7 @@ TEST_F(Attack, KingArea) {
 // occupied sets of every density from a fixed-seed generator. The king and the piece
 // stand on their squares, as on a real board.
 TEST_F(Attack, KingAreaFromTheReachMatchesTheDirectionWalk) {
-    std::mt19937_64 random(20261222);
-    std::vector<uint64> sets = {0, ~uint64(0)};
-    for (int i = 0; i < 400; i++) {
-        const uint64 a = random(), b = random(), c = random();
-        switch (i % 5) {
-        case 0: sets.push_back(a & b & c); break;
-        case 1: sets.push_back(a & b); break;
-        case 2: sets.push_back(a); break;
-        case 3: sets.push_back(a | b); break;
-        default: sets.push_back(a | b | c); break;
-        }
-    }
+    const std::vector<uint64> sets = occupied_sets(20261222, 400);
     board = board_t();
     int knights = 0, sliders = 0, cases = 0;
     for (int king64 = 0; king64 < 64; king64++) {
