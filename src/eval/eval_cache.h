@@ -19,11 +19,7 @@
 #include "board/board.h"
 #include "system/util.h"
 
-// Entries per thread, 16 bytes each: 1 MB. A larger table answers more of a search's
-// evaluations (a search of the start position to depth 11 runs 3.5% fewer instructions
-// than with 8192 entries), and a thread's table still mostly stays in its processor's
-// second-level cache, so the extra misses cost less than the work saved.
-const int EvalCacheSize = 65536;
+const int EvalCacheSize = 8192;  // entries per thread, 16 bytes each
 
 const int EvalCacheValue = 1;     // eval_cache_entry_t::known: `value` holds the full evaluation
 const int EvalCacheEstimate = 2;  // `estimate` holds the lazy exit's estimate
