@@ -34,24 +34,27 @@ int storm(const board_t* board, int c, int x) {
     }
 }
 
-// The storm on the king's file and its neighbours.
+// The storm on the king's file and its neighbours. Beside the a- and h-files lie the
+// always empty sets of files 3 and 12, whose storm is 0, so no file is tested.
 int storm_around(const board_t* board, int c, int file) {
-    int s = storm(board, c, file);
-    if (file != FileA) s += storm(board, c, file - 1);
-    if (file != FileH) s += storm(board, c, file + 1);
+    return storm(board, c, file - 1) + storm(board, c, file) + storm(board, c, file + 1);
+}
+
+// The shelter part of the cover of a king of colour c on `square`.
+int shelter_around(const board_t* board, int c, int square) {
+    const int f = square & 15;
+    const int r = (square >> 4) ^ RankMask[c];
+    int s = 2 * shelter(board, c, f, r);
+    if (f != FileA) s += shelter(board, c, f - 1, r);
+    if (f != FileH) s += shelter(board, c, f + 1, r);
+    if (s == 0) s = 11;  // a perfect shelter is not free: keeps it below an open king
     return s;
 }
 
 }  // namespace
 
 int eval_king_cover(const board_t* board, int square, int colour) {
-    const int f = square & 15;
-    const int r = (square >> 4) ^ RankMask[colour];
-    int s = 2 * shelter(board, colour, f, r);
-    if (f != FileA) s += shelter(board, colour, f - 1, r);
-    if (f != FileH) s += shelter(board, colour, f + 1, r);
-    if (s == 0) s = 11;  // a perfect shelter is not free: keeps it below an open king
-    return s + storm_around(board, colour, f);
+    return shelter_around(board, colour, square) + storm_around(board, colour, square & 15);
 }
 
 bool eval_king_shield_intact(const board_t* board, int colour) {
@@ -75,12 +78,15 @@ namespace {
 int cover_penalty(const board_t* board, int c, int king) {
     const int m = c == 0 ? 0 : 0xF0;  // castled squares g1/b1 mirrored for Black
 
+    // The storm around the king's real file, wanted twice below.
+    const int storm_here = storm_around(board, c, king & 15);
+
     // 1. Cover: the present square averaged with the best square castling still offers.
     int penalty;
     if (KingShieldRuleOn && eval_king_shield_intact(board, c)) {
         penalty = 0;
     } else {
-        const int a = eval_king_cover(board, king, c);
+        const int a = shelter_around(board, c, king) + storm_here;  // eval_king_cover of the king
         int best = a;
         const int short_right = c == 0 ? CastleWhiteKing : CastleBlackKing;
         const int long_right = c == 0 ? CastleWhiteQueen : CastleBlackQueen;
@@ -95,18 +101,19 @@ int cover_penalty(const board_t* board, int c, int king) {
         penalty = (a + best) / 2;
     }
     // 2. The storm around the king's real file counts in every case.
-    return penalty + storm_around(board, c, king & 15);
+    return penalty + storm_here;
 }
 
-// The same through the thread's king cover cache (eval_cache.h): the penalty reads only the
-// pawns, the king's square and its side's castling rights, so those make the key.
+// The penalty weighted by king_cover, as king safety subtracts it, through the thread's king
+// cover cache (eval_cache.h): the penalty reads only the pawns, the king's square and its
+// side's castling rights, so those make the key.
 int cover_penalty_cached(const board_t* board, int c, int king, int thread) {
     const int rights =
         board->castle_flags & (c == 0 ? CastleWhiteKing | CastleWhiteQueen : CastleBlackKing | CastleBlackQueen);
     const uint64 key = board->pawn_key ^ hash_piece_key(board->squares[king], king) ^ Castle64[rights];
     king_cover_entry_t* entry = king_cover_slot(key, thread);
     if (king_cover_known(entry, key)) return entry->penalty;
-    const int penalty = cover_penalty(board, c, king);
+    const int penalty = cover_penalty(board, c, king) * EvalParam.king_cover / 16;
     king_cover_store(entry, key, penalty);
     return penalty;
 }
@@ -119,7 +126,7 @@ void eval_king_safety(const board_t* board, const material_info_t* mat, const ki
         k[c] = 0;
         if ((mat->colour_flags[c] & KingDangerFlag) == 0) continue;
         const int king = board->piece_list[c][0];
-        k[c] = -(cover_penalty_cached(board, c, king, thread) * EvalParam.king_cover / 16);
+        k[c] = -cover_penalty_cached(board, c, king, thread);
 
         // 4. Enemy knights, bishops, rooks and queens bearing on the king's area.
         // Fewer than two attackers weigh nothing, the common case: the product is skipped.
