@@ -16,11 +16,32 @@ namespace {
 
 // Shelter of file x for a king on relative rank r: the nearest own pawn on the file,
 // level with the king or in front of it, costs 36 - (11 - its rank)^2: 0 on the second
-// rank, 11 on the third ... 35 on the seventh, and 36 with no pawn at all.
+// rank, 11 on the third ... 35 on the seventh, and 36 with no pawn at all. The cost is
+// read by the rank set of those pawns (bit b: rank index 4 + b, as pawn_file_bits), one
+// look-up for the nine files a cover computation may read.
+struct shelter_cost_t {
+    int by_set[256];
+};
+
+constexpr shelter_cost_t shelter_cost_table() {
+    shelter_cost_t table = {};
+    for (int set = 0; set < 256; set++) {
+        int nearest = 11;  // the eighth rank: no pawn
+        for (int bit = 7; bit >= 0; bit--) {
+            if ((set & (1 << bit)) != 0) nearest = 4 + bit;
+        }
+        table.by_set[set] = 36 - (11 - nearest) * (11 - nearest);
+    }
+    return table;
+}
+
+constexpr shelter_cost_t ShelterCost = shelter_cost_table();
+static_assert(ShelterCost.by_set[0] == 36 && ShelterCost.by_set[1 << 1] == 0 && ShelterCost.by_set[1 << 2] == 11 &&
+                  ShelterCost.by_set[1 << 6] == 35 && ShelterCost.by_set[(1 << 2) | (1 << 5)] == 11,
+              "no pawn 36, second rank 0, third 11, seventh 35; the nearest pawn counts");
+
 int shelter(const board_t* board, int c, int x, int r) {
-    const int set = board->pawn_file_bits[c][x] & BitGE[r];
-    const int d = 11 - BitFirst[set];
-    return 36 - d * d;
+    return ShelterCost.by_set[board->pawn_file_bits[c][x] & BitGE[r]];
 }
 
 // Storm on file x against colour c: the opponent's most advanced pawn there, counted
