@@ -201,7 +201,9 @@ void pawn_get_info(pawn_info_t* info, const board_t* board, int thread) {
     *info = *entry;
 }
 
-void pawn_comp_info(pawn_info_t* info, const board_t* board) {
+// Never inlined into the probe: the miss is the rare path, and taken into the evaluation
+// it would only crowd the hit path's registers.
+__attribute__((noinline)) void pawn_comp_info(pawn_info_t* info, const board_t* board) {
     memset(info, 0, sizeof(*info));
     int opening[2], endgame[2], file_set[2];
     for (int c = 0; c < 2; c++) eval_colour_pawns(board, c, &opening[c], &endgame[c], info, &file_set[c]);
