@@ -96,7 +96,9 @@ bool eval_king_shield_intact(const board_t* board, int colour) {
 namespace {
 
 // King safety's first two steps: the penalty of the pawns around colour's king on `king`.
-int cover_penalty(const board_t* board, int c, int king) {
+// Run on a miss of the king cover cache only, it is never inlined into the evaluation,
+// whose registers it would crowd on the hit path.
+__attribute__((noinline)) int cover_penalty(const board_t* board, int c, int king) {
     const int m = c == 0 ? 0 : 0xF0;  // castled squares g1/b1 mirrored for Black
 
     // The storm around the king's real file, wanted twice below.
