@@ -34,7 +34,6 @@ void eval_colour_pawns(const board_t* board, int c, int* opening, int* endgame, 
     const int* own = board->pawn_file_bits[c];
     const int* theirs = board->pawn_file_bits[o];
     int op = 0, eg = 0;
-    int files = 0;
 
     for (const int* p = board->pawn_list[c]; *p != 0; p++) {
         const int sq = *p;
@@ -48,9 +47,6 @@ void eval_colour_pawns(const board_t* board, int c, int* opening, int* endgame, 
         const int both = own[f] | opp_file;
         const int neighbours = own[f - 1] | own[f + 1];
         const int enemies = opp_left | opp_right;
-
-        if (r == 5) info->flags[c] |= SecondRankPawnFlag;
-        files |= 1 << (f - FileA);
 
         const bool doubled = (own[f] & BitLT[r]) != 0;
         const bool isolated = neighbours == 0;
@@ -98,9 +94,17 @@ void eval_colour_pawns(const board_t* board, int c, int* opening, int* endgame, 
             eg += quad(P.candidate_endgame_min, P.candidate_endgame_max, r);
         }
     }
+    // The second-rank flag and the set of files from the 64-square set of the pawns (bit
+    // 8 * rank + file): a few operations for the side, instead of two per pawn.
+    const uint64 pawns = board->pawn_occupied[c];
+    const uint64 second_rank = c == 0 ? uint64(0xFF) << 8 : uint64(0xFF) << 48;
+    if ((pawns & second_rank) != 0) info->flags[c] |= SecondRankPawnFlag;
+    uint64 files = pawns | (pawns >> 32);
+    files |= files >> 16;
+    files |= files >> 8;
     *opening = op;
     *endgame = eg;
-    *file_set = files;
+    *file_set = int(files & 0xFF);
 }
 
 // When all of c's pawns share one file and no enemy pawn on a neighbouring file stands
