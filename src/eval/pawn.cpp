@@ -40,13 +40,14 @@ void eval_colour_pawns(const board_t* board, int c, int* opening, int* endgame, 
         const int f = sq & 15;
         const int r = (sq >> 4) ^ RankMask[c];
 
-        // Everything in c's frame: the opponent's sets are reversed.
-        const int opp_left = BitRev[theirs[f - 1]];
-        const int opp_file = BitRev[theirs[f]];
-        const int opp_right = BitRev[theirs[f + 1]];
-        const int both = own[f] | opp_file;
+        // Everything in c's frame: the opponent's sets are reversed. Those of the files
+        // beside are read only by the tests that want them: most pawns are not open and
+        // meet none of them.
+        const int both = own[f] | BitRev[theirs[f]];
         const int neighbours = own[f - 1] | own[f + 1];
-        const int enemies = opp_left | opp_right;
+        auto opp_left = [&] { return BitRev[theirs[f - 1]]; };
+        auto opp_right = [&] { return BitRev[theirs[f + 1]]; };
+        auto enemies = [&] { return opp_left() | opp_right(); };
 
         const bool doubled = (own[f] & BitLT[r]) != 0;
         const bool isolated = neighbours == 0;
@@ -56,23 +57,23 @@ void eval_colour_pawns(const board_t* board, int c, int* opening, int* endgame, 
                 backward = false;  // a neighbour level with it or behind can protect it
             } else if ((neighbours & BitAhead1[r]) != 0) {
                 // A neighbour one rank ahead: it can catch up unless stopped at once.
-                backward = (both & BitAhead1[r]) != 0 || (enemies & BitAhead2[r]) != 0;
+                backward = (both & BitAhead1[r]) != 0 || (enemies() & BitAhead2[r]) != 0;
             } else if (r == 5 && (neighbours & BitEQ[r + 2]) != 0) {
                 // A neighbour two ranks ahead, joined by the double step.
-                backward = (both & BitAhead2[r]) != 0 || (enemies & BitAhead3[r]) != 0;
+                backward = (both & BitAhead2[r]) != 0 || (enemies() & BitAhead3[r]) != 0;
             } else {
                 backward = true;
             }
         }
         const bool open = (both & BitGT[r]) == 0;
-        const bool passed = open && (enemies & BitGT[r]) == 0;
+        const bool passed = open && (enemies() & BitGT[r]) == 0;
         bool candidate = false;
         if (open && !passed) {
             // Supporters at least as many as sentries, both overall and right now.
             const int n1 = BitCount[own[f + 1] & BitLE[r]] + BitCount[own[f - 1] & BitLE[r]] -
-                           BitCount[opp_left & BitGT[r]] - BitCount[opp_right & BitGT[r]];
+                           BitCount[opp_left() & BitGT[r]] - BitCount[opp_right() & BitGT[r]];
             const int n2 = BitCount[own[f + 1] & BitEQ[r - 1]] + BitCount[own[f - 1] & BitEQ[r - 1]] -
-                           BitCount[opp_left & BitEQ[r + 1]] - BitCount[opp_right & BitEQ[r + 1]];
+                           BitCount[opp_left() & BitEQ[r + 1]] - BitCount[opp_right() & BitEQ[r + 1]];
             candidate = n1 >= 0 && n2 >= 0;
         }
         if (passed) info->passed_files[c] |= uint8(1 << (f - FileA));
