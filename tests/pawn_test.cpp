@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "board/square.h"
 #include "eval/pawn.h"
 #include "support/eval_setup.h"
+#include "support/suite.h"
 #include "system/option.h"
 
 namespace {
@@ -111,6 +113,41 @@ TEST_F(Pawn, SingleFileSquare) {
         EXPECT_EQ(info.single_file_square[White], c.white) << c.fen;
         EXPECT_EQ(info.single_file_square[Black], c.black) << c.fen;
     }
+}
+
+// The second-rank flag and the files of a side's pawns are read from its 64-square set;
+// checked against the pawn list over the suite's positions: the flag is set exactly when
+// a pawn stands on the side's second rank, and a lone-file square lies on the side's only
+// pawn file (pawns on two files or more never have one).
+TEST_F(Pawn, SetFactsFollowThePawnList) {
+    int checked = 0;
+    for (const std::string& fen : suite_fens()) {
+        const pawn_info_t info = info_of(fen);
+        for (int c = 0; c < 2; c++) {
+            bool second_rank = false;
+            int files = 0, rear = Rank8;
+            for (const int* p = Board.pawn_list[c]; *p != 0; p++) {
+                if (square_rank_rel(*p, c) == Rank2) second_rank = true;
+                files |= file_bit(square_file(*p));
+                if (square_rank_rel(*p, c) < rear) rear = square_rank_rel(*p, c);
+            }
+            EXPECT_EQ(info.flags[c], second_rank ? SecondRankPawnFlag : 0) << fen;
+            const int single = info.single_file_square[c];
+            if (single != 0) {
+                EXPECT_EQ(files, file_bit(square_file(single))) << fen;
+            } else if (files != 0 && (files & (files - 1)) == 0) {
+                // One file and no square: an enemy pawn next door stands ahead of the rearmost.
+                bool guarded = false;
+                for (const int* p = Board.pawn_list[c ^ 1]; *p != 0; p++) {
+                    const int beside = files << 1 | files >> 1;
+                    if ((file_bit(square_file(*p)) & beside) != 0 && square_rank_rel(*p, c) > rear) guarded = true;
+                }
+                EXPECT_TRUE(guarded) << fen;
+            }
+            checked++;
+        }
+    }
+    EXPECT_GT(checked, 100);
 }
 
 TEST_F(Pawn, WeightFollowsTheOption) {

@@ -53,6 +53,10 @@ void eval_parameter() {
 
 namespace {
 
+// x weighted by one of the option weights on base 256. At the default weight, 256, the
+// product is x itself and is skipped.
+inline int weighted(int x, int weight) { return weight == 256 ? x : x * weight / 256; }
+
 // The lazy exit's test of its estimate against the window.
 inline bool lazy_exit_fires(int estimate, int alpha, int beta) {
     return estimate - LazyEvalMargin >= beta || estimate + LazyEvalMargin <= alpha;
@@ -161,19 +165,19 @@ int eval_steps(const board_t* board, int alpha, int beta, int thread, eval_break
     int act_op[2], act_eg[2];
     king_attackers_t attackers[2];
     eval_activity(board, &mat, &pawn, act_op, act_eg, attackers);
-    const int activity_opening = (act_op[0] - act_op[1]) * PieceActivityWeight / 256;
-    const int activity_endgame = (act_eg[0] - act_eg[1]) * PieceActivityWeight / 256;
+    const int activity_opening = weighted(act_op[0] - act_op[1], PieceActivityWeight);
+    const int activity_endgame = weighted(act_eg[0] - act_eg[1], PieceActivityWeight);
 
     // 7. King safety (opening only).
     int k[2];
     eval_king_safety(board, &mat, attackers, thread, k);
-    const int king_opening = ((k[0] - k[1]) * KingSafetyWeight) / 256;
+    const int king_opening = weighted(k[0] - k[1], KingSafetyWeight);
 
     // 8. Passed pawns.
     int po[2], pe[2];
     eval_passers(board, &pawn, po, pe);
-    const int passed_opening = (po[0] - po[1]) * PassedPawnWeight / 256;
-    const int passed_endgame = (pe[0] - pe[1]) * PassedPawnWeight / 256;
+    const int passed_opening = weighted(po[0] - po[1], PassedPawnWeight);
+    const int passed_endgame = weighted(pe[0] - pe[1], PassedPawnWeight);
 
     // 9. Blend by phase.
     opening += activity_opening + king_opening + passed_opening;
@@ -184,12 +188,10 @@ int eval_steps(const board_t* board, int alpha, int beta, int thread, eval_break
     // 10. Late draw scaling (opposite-coloured bishops).
     eval_late_scale(board, &mat, w);
 
-    // 11. Each side's scale limits only its own advantage.
-    if (raw >= 256) {
-        score = score * w[0] / 16;
-    } else if (raw <= -256) {
-        score = score * w[1] / 16;
-    }
+    // 11. Each side's scale limits only its own advantage. (A score of 0 stays 0 under any
+    //     scale, and most positions keep the full scale of 16: no product then.)
+    const int scale = score > 0 ? w[White] : w[Black];
+    if (scale != 16) score = score * scale / 16;
 
     // 12. Clamp and turn to the side to move's view.
     if (score > ValueEvalLimit) score = ValueEvalLimit;

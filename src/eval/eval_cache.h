@@ -46,7 +46,9 @@ void eval_cache_store(eval_cache_entry_t* entry, uint64 key, int known, int valu
 
 // King cover: the shelter and storm penalty of one king (king safety's first two steps)
 // depends only on the pawns, the king's square and its side's castling rights, which stay
-// the same over long stretches of a search while the pieces move. It is kept by the key
+// the same over long stretches of a search while the pieces move. It is kept weighted by
+// the parameter king_cover, as king safety subtracts it (a new table comes with
+// eval_cache_clear, as for the storm weights inside the penalty), by the key
 // pawn key ^ the king's piece-square key ^ the key of its side's rights (hash.h): the
 // numbers of the position key, so two different inputs share a key no more often than two
 // positions share a transposition entry.

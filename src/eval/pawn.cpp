@@ -34,23 +34,20 @@ void eval_colour_pawns(const board_t* board, int c, int* opening, int* endgame, 
     const int* own = board->pawn_file_bits[c];
     const int* theirs = board->pawn_file_bits[o];
     int op = 0, eg = 0;
-    int files = 0;
 
     for (const int* p = board->pawn_list[c]; *p != 0; p++) {
         const int sq = *p;
         const int f = sq & 15;
         const int r = (sq >> 4) ^ RankMask[c];
 
-        // Everything in c's frame: the opponent's sets are reversed.
-        const int opp_left = BitRev[theirs[f - 1]];
-        const int opp_file = BitRev[theirs[f]];
-        const int opp_right = BitRev[theirs[f + 1]];
-        const int both = own[f] | opp_file;
+        // Everything in c's frame: the opponent's sets are reversed. Those of the files
+        // beside are read only by the tests that want them: most pawns are not open and
+        // meet none of them.
+        const int both = own[f] | BitRev[theirs[f]];
         const int neighbours = own[f - 1] | own[f + 1];
-        const int enemies = opp_left | opp_right;
-
-        if (r == 5) info->flags[c] |= SecondRankPawnFlag;
-        files |= 1 << (f - FileA);
+        auto opp_left = [&] { return BitRev[theirs[f - 1]]; };
+        auto opp_right = [&] { return BitRev[theirs[f + 1]]; };
+        auto enemies = [&] { return opp_left() | opp_right(); };
 
         const bool doubled = (own[f] & BitLT[r]) != 0;
         const bool isolated = neighbours == 0;
@@ -60,23 +57,23 @@ void eval_colour_pawns(const board_t* board, int c, int* opening, int* endgame, 
                 backward = false;  // a neighbour level with it or behind can protect it
             } else if ((neighbours & BitAhead1[r]) != 0) {
                 // A neighbour one rank ahead: it can catch up unless stopped at once.
-                backward = (both & BitAhead1[r]) != 0 || (enemies & BitAhead2[r]) != 0;
+                backward = (both & BitAhead1[r]) != 0 || (enemies() & BitAhead2[r]) != 0;
             } else if (r == 5 && (neighbours & BitEQ[r + 2]) != 0) {
                 // A neighbour two ranks ahead, joined by the double step.
-                backward = (both & BitAhead2[r]) != 0 || (enemies & BitAhead3[r]) != 0;
+                backward = (both & BitAhead2[r]) != 0 || (enemies() & BitAhead3[r]) != 0;
             } else {
                 backward = true;
             }
         }
         const bool open = (both & BitGT[r]) == 0;
-        const bool passed = open && (enemies & BitGT[r]) == 0;
+        const bool passed = open && (enemies() & BitGT[r]) == 0;
         bool candidate = false;
         if (open && !passed) {
             // Supporters at least as many as sentries, both overall and right now.
             const int n1 = BitCount[own[f + 1] & BitLE[r]] + BitCount[own[f - 1] & BitLE[r]] -
-                           BitCount[opp_left & BitGT[r]] - BitCount[opp_right & BitGT[r]];
+                           BitCount[opp_left() & BitGT[r]] - BitCount[opp_right() & BitGT[r]];
             const int n2 = BitCount[own[f + 1] & BitEQ[r - 1]] + BitCount[own[f - 1] & BitEQ[r - 1]] -
-                           BitCount[opp_left & BitEQ[r + 1]] - BitCount[opp_right & BitEQ[r + 1]];
+                           BitCount[opp_left() & BitEQ[r + 1]] - BitCount[opp_right() & BitEQ[r + 1]];
             candidate = n1 >= 0 && n2 >= 0;
         }
         if (passed) info->passed_files[c] |= uint8(1 << (f - FileA));
@@ -98,9 +95,17 @@ void eval_colour_pawns(const board_t* board, int c, int* opening, int* endgame, 
             eg += quad(P.candidate_endgame_min, P.candidate_endgame_max, r);
         }
     }
+    // The second-rank flag and the set of files from the 64-square set of the pawns (bit
+    // 8 * rank + file): a few operations for the side, instead of two per pawn.
+    const uint64 pawns = board->pawn_occupied[c];
+    const uint64 second_rank = c == 0 ? uint64(0xFF) << 8 : uint64(0xFF) << 48;
+    if ((pawns & second_rank) != 0) info->flags[c] |= SecondRankPawnFlag;
+    uint64 files = pawns | (pawns >> 32);
+    files |= files >> 16;
+    files |= files >> 8;
     *opening = op;
     *endgame = eg;
-    *file_set = files;
+    *file_set = int(files & 0xFF);
 }
 
 // When all of c's pawns share one file and no enemy pawn on a neighbouring file stands
@@ -201,7 +206,9 @@ void pawn_get_info(pawn_info_t* info, const board_t* board, int thread) {
     *info = *entry;
 }
 
-void pawn_comp_info(pawn_info_t* info, const board_t* board) {
+// Never inlined into the probe: the miss is the rare path, and taken into the evaluation
+// it would only crowd the hit path's registers.
+__attribute__((noinline)) void pawn_comp_info(pawn_info_t* info, const board_t* board) {
     memset(info, 0, sizeof(*info));
     int opening[2], endgame[2], file_set[2];
     for (int c = 0; c < 2; c++) eval_colour_pawns(board, c, &opening[c], &endgame[c], info, &file_set[c]);

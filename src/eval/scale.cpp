@@ -230,8 +230,11 @@ bool eval_rook_pawn_draw(const int list[], bool rook_side_to_move) {
 }
 
 void eval_early_scale(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int w[2]) {
+    // Most positions are of no recognised kind and carry no colour flag of a rule (a
+    // middlegame position has KingDangerFlag at most): no rule runs, and the scales,
+    // which come in as the entry's, stay as they are.
+    if (mat->kind == KindNone && ((mat->colour_flags[0] | mat->colour_flags[1]) & ScaleRuleFlags) == 0) return;
     for (int c = 0; c < 2; c++) {
-        // Most middlegame positions carry KingDangerFlag alone, which brings no scale rule.
         if ((mat->colour_flags[c] & ScaleRuleFlags) != 0) colour_flag_rules(board, mat, pawn, c, w);
     }
     if (mat->kind != KindNone && kind_rule_draw(board, mat->kind)) {

@@ -22,7 +22,8 @@ bool eval_queen_pawn_draw(const int list[], bool queen_side_to_move);
 // Lone pawn against lone rook on [K, P, k, r]: true when it is a draw.
 bool eval_rook_pawn_draw(const int list[], bool rook_side_to_move);
 
-// Early rules (colour flags, then material kinds), then w[c] = min(w[c], scale[c]).
+// Early rules (colour flags, then material kinds), then w[c] = min(w[c], scale[c]). The
+// scales w[c] come in as the entry's mat->scale[c].
 void eval_early_scale(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int w[2]);
 
 // Opposite-coloured bishops: a scale of 16 becomes 8.
