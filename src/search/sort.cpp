@@ -211,25 +211,10 @@ void sort_init_qs(sort_t* sort, board_t* board, const attack_t* attack, bool che
     sort->next_index = 0;
 }
 
-int sort_next_qs(sort_t* sort) {
+int sort_next_qs_unscreened(sort_t* sort) {
     board_t* board = sort->board;
     for (;;) {
-        while (sort->next_index < sort->moves.count) {
-            const int move = sort->moves.moves[sort->next_index++];
-            switch (sort->filter) {
-            case StageEvasionQS:
-                if (is_legal(move, board)) return move;
-                break;
-            case StageCaptureQS:
-                // Losing captures are not worth a ply here: the same screen as the winning-capture split.
-                if (capture_is_good(move, board) && is_legal(move, board)) return move;
-                break;
-            case StageCheckQS:
-                if (see_at_least(move, board, 0) && is_legal(move, board)) return move;
-                break;
-            default: ASSERT(false); return NoMove;
-            }
-        }
+        if (sort->next_index < sort->moves.count) return sort->moves.moves[sort->next_index++];
 
         const int stage = StageSequence[sort->stage_index++];
         sort->filter = stage;
@@ -259,6 +244,25 @@ int sort_next_qs(sort_t* sort) {
             return NoMove;
         }
     }
+}
+
+bool sort_screen_qs(const sort_t* sort, int move) {
+    board_t* board = sort->board;
+    switch (sort->filter) {
+    case StageEvasionQS: return is_legal(move, board);
+    // Losing captures are not worth a ply here: the same screen as the winning-capture split.
+    case StageCaptureQS: return capture_is_good(move, board) && is_legal(move, board);
+    case StageCheckQS: return see_at_least(move, board, 0) && is_legal(move, board);
+    default: ASSERT(false); return false;
+    }
+}
+
+int sort_next_qs(sort_t* sort) {
+    int move;
+    while ((move = sort_next_qs_unscreened(sort)) != NoMove) {
+        if (sort_screen_qs(sort, move)) return move;
+    }
+    return NoMove;
 }
 
 void note_moves(list_t* list, const board_t* board, int height, int hash_move, int thread) {

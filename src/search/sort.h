@@ -78,6 +78,11 @@ int sort_next(sort_t* sort, int thread);
 // A quiescence node: evasions in check, else captures, then quiet checks when checks is set.
 void sort_init_qs(sort_t* sort, board_t* board, const attack_t* attack, bool checks);
 int sort_next_qs(sort_t* sort);
+// sort_next_qs in its two steps, for a caller that drops some moves whatever their screen
+// says: the next move of the stage unscreened (NoMove when exhausted; sort->filter names
+// its stage), and the stage's screen (legality, and the exchange for captures and checks).
+int sort_next_qs_unscreened(sort_t* sort);
+bool sort_screen_qs(const sort_t* sort, int move);
 
 // Sort values for a whole list (root moves, evasions): table move 32766, winning tactical
 // moves MVV/LVA + 4000, killers 4 and 2, quiet moves HistoryScore - 24000, losing tactical
