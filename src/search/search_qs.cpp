@@ -111,16 +111,17 @@ int search_full_qs(board_t* board, int alpha, int beta, int depth, int height, u
     uint16 new_pv[PvSize];
     int move;
     while ((move = sort_next_qs_unscreened(sort)) != NoMove) {
-        // Delta pruning drops a move that cannot lift the score to alpha, unless it is
-        // exempt. A dropped move counts only as a value for best_value, and only if it
-        // passes the iterator's screen.
+        // Delta pruning drops a capture or promotion that cannot lift the score to alpha,
+        // unless it is exempt. A dropped move counts only as a value for best_value, and
+        // only if it passes the iterator's screen. The quiet checks of the last stage are
+        // left alone: each legal one gives check, so each is exempt.
         bool pruned = false;
         int delta_value = 0;
-        if (delta) {
+        if (delta && sort->filter == StageCaptureQS) {
             delta_value = futility_base;
             if (move_is_en_passant(move)) {
                 delta_value += ValuePawn;
-            } else if (!move_is_castle(move)) {  // a Chess960 castle names its own rook's square
+            } else {
                 delta_value += ValuePiece[board->squares[move_to(move)]];
             }
             if (move_is_promote(move)) delta_value += DeltaPromotion;
