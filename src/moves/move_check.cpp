@@ -8,8 +8,10 @@
 #include "moves/move_do.h"
 #include "moves/move_gen.h"
 
-// Plays a castle and reports whether the opponent's king is then attacked.
-static bool castle_gives_check(board_t* board, int move) {
+// Plays a move and reports whether the opponent's king is then attacked. Kept out of
+// line: its undo record and the calls would otherwise give every gives-check test a full
+// stack frame, for the rare kinds (castle, promotion, en passant) that come here.
+__attribute__((noinline)) static bool played_gives_check(board_t* board, int move) {
     undo_t undo;
     int me = board->side_to_move;
     move_do(board, move, &undo);
@@ -139,23 +141,15 @@ void gen_quiet_checks(list_t* list, board_t* board) {
     castles.count = 0;
     add_castling(&castles, board);
     for (int i = 0; i < castles.count; i++) {
-        if (castle_gives_check(board, castles.moves[i])) list_add(list, castles.moves[i]);
+        if (played_gives_check(board, castles.moves[i])) list_add(list, castles.moves[i]);
     }
 }
 
 bool move_is_check(int move, board_t* board) {
-    int me = board->side_to_move;
-    int opp = colour_opp(me);
-    int ok = king_square(board, opp);
-
     // 1. The rare kinds are played out.
-    if (move_is_special(move)) {
-        undo_t undo;
-        move_do(board, move, &undo);
-        bool check = is_attacked(board, ok, me);
-        move_undo(board, move, &undo);
-        return check;
-    }
+    if (move_is_special(move)) return played_gives_check(board, move);
+    int opp = colour_opp(board->side_to_move);
+    int ok = king_square(board, opp);
 
     // 2. Direct check from the destination (the origin cannot block: see the header note).
     int from = move_from(move);
