@@ -8,6 +8,9 @@
 #include "moves/move_do.h"
 #include "moves/move_gen.h"
 
+constexpr uint64 FirstRankSquares = 0xFF;               // a1 .. h1 as 64-square bits
+constexpr uint64 AFileSquares = 0x0101010101010101ULL;  // a1 .. a8
+
 // Plays a move and reports whether the opponent's king is then attacked. Kept out of
 // line: its undo record and the calls would otherwise give every gives-check test a full
 // stack frame, for the rare kinds (castle, promotion, en passant) that come here.
@@ -41,6 +44,7 @@ void gen_quiet_checks(list_t* list, board_t* board) {
     // 1. Discovered-check candidates: my man alone between my slider and the enemy king.
     int candidates[17];
     int candidate_count = 0;
+    uint64 candidate_set = 0;  // the same squares as 64-square bits
     for (const int* ptr = board->piece_list[me] + 1; *ptr != NoSquare; ptr++) {
         int from = *ptr;
         int piece = sq[from];
@@ -52,7 +56,10 @@ void gen_quiet_checks(list_t* list, board_t* board) {
         if ((sq[s] & my_bit) == 0) continue;
         int t = s + u;
         while (sq[t] == Empty) t += u;
-        if (t == ok) candidates[candidate_count++] = s;
+        if (t == ok) {
+            candidates[candidate_count++] = s;
+            candidate_set |= uint64(1) << square_to_64_fast(s);
+        }
     }
     candidates[candidate_count] = NoSquare;
 
@@ -91,18 +98,24 @@ void gen_quiet_checks(list_t* list, board_t* board) {
     const uint64 straight_checks = rook_reach(occupied, ok64) & empty;
     const uint64 knight_checks = KnightReach[ok64] & empty;
     for (const int* ptr = board->piece_list[me] + 1; *ptr != NoSquare; ptr++) {
-        int from = *ptr;
-        bool is_candidate = false;
-        for (int c = 0; c < candidate_count; c++) is_candidate |= candidates[c] == from;
-        if (is_candidate) continue;
-        const int piece = sq[from];
+        const int from = *ptr;
         const int from64 = square_to_64_fast(from);
+        if (((candidate_set >> from64) & 1) != 0) continue;
+        const int piece = sq[from];
         const int base = from64 << 6;
         if (piece_is_slider(piece)) {
             // A queen checks along either kind of line, whichever of its lines it arrives by.
-            uint64 reach = 0, checks = 0;
-            if ((piece & BishopBit) != 0) reach |= bishop_reach(occupied, from64), checks |= diagonal_checks;
-            if ((piece & RookBit) != 0) reach |= rook_reach(occupied, from64), checks |= straight_checks;
+            // Its reach lies on the lines through its square: a slider whose lines meet no
+            // checking square is passed over without working its reach out.
+            const bool diagonal = (piece & BishopBit) != 0, straight = (piece & RookBit) != 0;
+            const uint64 checks = (diagonal ? diagonal_checks : 0) | (straight ? straight_checks : 0);
+            uint64 lines = 0;
+            if (diagonal) lines |= Diagonals[from64].diagonal | Diagonals[from64].antidiagonal;
+            if (straight) lines |= (FirstRankSquares << (from64 & 56)) | (AFileSquares << (from64 & 7));
+            if ((lines & checks) == 0) continue;
+            uint64 reach = 0;
+            if (diagonal) reach |= bishop_reach(occupied, from64);
+            if (straight) reach |= rook_reach(occupied, from64);
             const uint64 targets = reach & checks;
             if (targets == 0) continue;
             for (const int* d = PieceInc[piece]; *d != 0; d++) {
