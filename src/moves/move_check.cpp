@@ -23,6 +23,26 @@ __attribute__((noinline)) static bool played_gives_check(board_t* board, int mov
     return check;
 }
 
+// A castle's check. In standard chess only the rook can give it, from its new square: the
+// squares the king and the rook leave are on their first rank, so the only line through
+// them with squares on both sides is that rank, and along it the rook and the king land
+// between each square left and whatever stands beyond it (nothing stands past the rook's
+// corner). The rook's reach is taken with both men moved. A Chess960 castle is played out.
+static bool castle_gives_check(board_t* board, int move) {
+    if (board->chess960 != 0) return played_gives_check(board, move);
+    const int king_from = move_from(move), king_to = move_to(move);
+    const int rook_from = king_to > king_from ? king_to + 1 : king_to - 2;  // the h- or a-file corner
+    const int rook_to = (king_from + king_to) / 2;                          // the square the king crosses
+    const uint64 moved = (uint64(1) << square_to_64_fast(king_from)) ^ (uint64(1) << square_to_64_fast(king_to)) ^
+                         (uint64(1) << square_to_64_fast(rook_from)) ^ (uint64(1) << square_to_64_fast(rook_to));
+    const uint64 occupied = board->occupied ^ moved;
+    const int ok64 = square_to_64_fast(king_square(board, colour_opp(board->side_to_move)));
+    // A king landing next to the other king "attacks" it as the played-out answer would
+    // say, though such a castle is no legal move.
+    const uint64 attackers = rook_reach(occupied, square_to_64_fast(rook_to)) | KingReach[square_to_64_fast(king_to)];
+    return ((attackers >> ok64) & 1) != 0;
+}
+
 // Moves along every ray of the slider on from to the empty squares, nearest first.
 static void add_slider_moves(list_t* list, const int* sq, int from, const int* incs) {
     for (; *incs != 0; incs++) {
@@ -149,17 +169,18 @@ void gen_quiet_checks(list_t* list, board_t* board) {
         }
     }
 
-    // 5. Castling that checks with the rook: the castles the generator allows, each played out.
+    // 5. Castling that checks with the rook: the castles the generator allows.
     list_t castles;
     castles.count = 0;
     add_castling(&castles, board);
     for (int i = 0; i < castles.count; i++) {
-        if (played_gives_check(board, castles.moves[i])) list_add(list, castles.moves[i]);
+        if (castle_gives_check(board, castles.moves[i])) list_add(list, castles.moves[i]);
     }
 }
 
 bool move_is_check(int move, board_t* board) {
-    // 1. The rare kinds are played out.
+    // 1. The rare kinds: castles by their rook, promotions and en passant played out.
+    if (move_is_castle(move)) return castle_gives_check(board, move);
     if (move_is_special(move)) return played_gives_check(board, move);
     int opp = colour_opp(board->side_to_move);
     int ok = king_square(board, opp);
