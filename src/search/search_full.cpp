@@ -338,6 +338,9 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
         // 13. The move iterator.
         sort_t sort[1];
         sort_init(sort, board, attack, depth, height, trans_move, thread);
+        // The history pruning below drops many quiet moves whatever their legality: the
+        // legality test of a quiet move waits until the move has passed it.
+        sort->quiet_unscreened = true;
         const bool single_reply = in_check && sort->moves.count == 1;
         const int even_depth = depth + depth % 2;
         const bool l7 = node_type != NodePV && depth < 7;
@@ -367,6 +370,8 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
                        !search_full_is_passer_push(move, board)) {
                 continue;
             }
+
+            if (!sort_move_is_legal(sort, move)) continue;
 
             // 16. Futility pruning: a quiet move that cannot lift the score to alpha.
             if (s->futility_on && l6 && !extended && !in_check && !move_is_tactical(move, board) &&

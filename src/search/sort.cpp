@@ -99,6 +99,7 @@ void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int depth, 
     sort->killer_1 = Killers[thread][height][0];
     sort->killer_2 = Killers[thread][height][1];
     sort->move_score = SortScoreFull;
+    sort->quiet_unscreened = false;
 
     if (attack->checker_count != 0) {
         gen_legal_evasions(&sort->moves, board, attack);
@@ -142,7 +143,7 @@ int sort_next(sort_t* sort, int thread) {
                 break;
             case StageQuiet:
                 if (move == sort->hash_move || move == sort->killer_1 || move == sort->killer_2) break;
-                if (is_legal(move, board)) {
+                if (sort->quiet_unscreened || is_legal(move, board)) {
                     const int index = history_index(move, board);
                     sort->move_score = HistoryHit[thread][index] * 16384 / HistoryTotal[thread][index];
                     return move;
@@ -193,6 +194,10 @@ int sort_next(sort_t* sort, int thread) {
     }
 }
 
+bool sort_move_is_legal(const sort_t* sort, int move) {
+    return !(sort->quiet_unscreened && sort->filter == StageQuiet) || is_legal(move, sort->board);
+}
+
 void sort_init_qs(sort_t* sort, board_t* board, const attack_t* attack, bool checks) {
     sort->board = board;
     sort->attack = attack;
@@ -201,6 +206,7 @@ void sort_init_qs(sort_t* sort, board_t* board, const attack_t* attack, bool che
     sort->killer_1 = NoMove;
     sort->killer_2 = NoMove;
     sort->move_score = SortScoreFull;
+    sort->quiet_unscreened = false;
     if (attack->checker_count != 0) {
         sort->stage_index = SortStartEvasionQS;
     } else {

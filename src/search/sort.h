@@ -55,6 +55,9 @@ struct sort_t {
     int filter;       // how moves of the current stage are screened (its stage code)
     int next_index;   // next position in moves
     int move_score;   // of the move just returned: HistoryHit * 16384 / HistoryTotal for quiet moves
+    // Set by the caller after sort_init: the quiet stage hands out its moves pseudo-legal,
+    // and the caller tests legality (sort_move_is_legal) before a move counts for anything.
+    bool quiet_unscreened;
     board_t* board;
     const attack_t* attack;
     list_t moves;
@@ -74,6 +77,9 @@ void sort_init(int thread);
 void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int depth, int height, int hash_move, int thread);
 // The next legal move, NoMove when exhausted; sets sort->move_score.
 int sort_next(sort_t* sort, int thread);
+// Whether the move just returned by sort_next is legal: the legality test that
+// quiet_unscreened left out, true for every other move.
+bool sort_move_is_legal(const sort_t* sort, int move);
 
 // A quiescence node: evasions in check, else captures, then quiet checks when checks is set.
 void sort_init_qs(sort_t* sort, board_t* board, const attack_t* attack, bool checks);
