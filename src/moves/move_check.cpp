@@ -180,8 +180,9 @@ void gen_quiet_checks(list_t* list, board_t* board) {
 
 bool move_is_check(int move, board_t* board) {
     // 1. The rare kinds: castles by their rook, promotions and en passant played out.
-    if (move_is_castle(move)) return castle_gives_check(board, move);
-    if (move_is_special(move)) return played_gives_check(board, move);
+    if (move_is_special(move)) {
+        return move_is_castle(move) ? castle_gives_check(board, move) : played_gives_check(board, move);
+    }
     int opp = colour_opp(board->side_to_move);
     int ok = king_square(board, opp);
 
