@@ -107,6 +107,36 @@ __attribute__((noinline)) int search_full_verify(board_t* board, int alpha, int 
     return best_value == ValueUnknown ? 0 : best_value;
 }
 
+// search_full_new_depth, inlined into the node's move loop: called for every move, it
+// would otherwise save and restore its registers each time.
+__attribute__((always_inline)) inline int child_depth(int depth, int move, board_t* board, bool single_reply,
+                                                      bool in_pv, bool capture_extended, bool* extended_capture) {
+    *extended_capture = false;
+    // A Chess960 castle names the square of its own rook; it captures nothing.
+    const int victim = move_is_castle(move) ? Empty : board->squares[move_to(move)];
+
+    // 1. In a PV, the capture of a piece that leaves a bare minimal ending.
+    if (in_pv && victim != Empty && !piece_is_pawn(victim)) {
+        const int white = board->piece_count[White];
+        const int black = board->piece_count[Black];
+        if (white + black == 3 || (white == 3 && black == 2) || (white == 2 && black == 3)) return depth;
+    }
+    // 2. The only legal reply to a check.
+    if (single_reply) return depth;
+    // 3. Checks that do not simply lose material.
+    if (move_is_check(move, board) && (in_pv || see_at_least(move, board, CheckSeeLimit))) return depth;
+    // 4. Outside the PV nothing else is extended.
+    if (!in_pv) return depth - 1;
+    // 5. A pawn that becomes passed.
+    if (search_full_is_passer_push(move, board)) return depth;
+    // 6. A capture (not en passant) that does not lose, unless the move before was one.
+    if (victim != Empty && !capture_extended && see_at_least(move, board, CheckSeeLimit)) {
+        *extended_capture = true;
+        return depth;
+    }
+    return depth - 1;
+}
+
 }  // namespace
 
 void search_full_settings() {
@@ -354,8 +384,8 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
         int move;
         while ((move = sort_next(sort, thread)) != NoMove) {
             bool child_capture_extended = false;
-            int new_depth = search_full_new_depth(depth, move, board, single_reply, node_type == NodePV,
-                                                  capture_extended, &child_capture_extended);
+            int new_depth = child_depth(depth, move, board, single_reply, node_type == NodePV, capture_extended,
+                                        &child_capture_extended);
             const bool extended = new_depth >= depth;
 
             // 15. Late-move history pruning: quiet moves that rarely cut, late at a shallow node.
@@ -508,30 +538,7 @@ store:
 
 int search_full_new_depth(int depth, int move, board_t* board, bool single_reply, bool in_pv, bool capture_extended,
                           bool* extended_capture) {
-    *extended_capture = false;
-    // A Chess960 castle names the square of its own rook; it captures nothing.
-    const int victim = move_is_castle(move) ? Empty : board->squares[move_to(move)];
-
-    // 1. In a PV, the capture of a piece that leaves a bare minimal ending.
-    if (in_pv && victim != Empty && !piece_is_pawn(victim)) {
-        const int white = board->piece_count[White];
-        const int black = board->piece_count[Black];
-        if (white + black == 3 || (white == 3 && black == 2) || (white == 2 && black == 3)) return depth;
-    }
-    // 2. The only legal reply to a check.
-    if (single_reply) return depth;
-    // 3. Checks that do not simply lose material.
-    if (move_is_check(move, board) && (in_pv || see_at_least(move, board, CheckSeeLimit))) return depth;
-    // 4. Outside the PV nothing else is extended.
-    if (!in_pv) return depth - 1;
-    // 5. A pawn that becomes passed.
-    if (search_full_is_passer_push(move, board)) return depth;
-    // 6. A capture (not en passant) that does not lose, unless the move before was one.
-    if (victim != Empty && !capture_extended && see_at_least(move, board, CheckSeeLimit)) {
-        *extended_capture = true;
-        return depth;
-    }
-    return depth - 1;
+    return child_depth(depth, move, board, single_reply, in_pv, capture_extended, extended_capture);
 }
 
 bool search_full_is_passer_push(int move, const board_t* board) {
