@@ -252,17 +252,6 @@ int sort_next_qs_unscreened(sort_t* sort) {
     }
 }
 
-bool sort_screen_qs(const sort_t* sort, int move) {
-    board_t* board = sort->board;
-    switch (sort->filter) {
-    case StageEvasionQS: return is_legal(move, board);
-    // Losing captures are not worth a ply here: the same screen as the winning-capture split.
-    case StageCaptureQS: return capture_is_good(move, board) && is_legal(move, board);
-    case StageCheckQS: return see_at_least(move, board, 0) && is_legal(move, board);
-    default: ASSERT(false); return false;
-    }
-}
-
 int sort_next_qs(sort_t* sort) {
     int move;
     while ((move = sort_next_qs_unscreened(sort)) != NoMove) {

@@ -21,6 +21,8 @@
 #include "board/attack.h"
 #include "board/board.h"
 #include "moves/list.h"
+#include "moves/move_legal.h"
+#include "moves/see.h"
 #include "system/util.h"
 
 constexpr int StageNone = 0;
@@ -88,7 +90,7 @@ int sort_next_qs(sort_t* sort);
 // says: the next move of the stage unscreened (NoMove when exhausted; sort->filter names
 // its stage), and the stage's screen (legality, and the exchange for captures and checks).
 int sort_next_qs_unscreened(sort_t* sort);
-bool sort_screen_qs(const sort_t* sort, int move);
+inline bool sort_screen_qs(const sort_t* sort, int move);
 
 // Sort values for a whole list (root moves, evasions): table move 32766, winning tactical
 // moves MVV/LVA + 4000, killers 4 and 2, quiet moves HistoryScore - 24000, losing tactical
@@ -102,6 +104,18 @@ int move_mvv_lva(int move, const board_t* board);
 // of a man worth at least the mover, and the rest when their exchange does not lose.
 // Under-promotions are always losing.
 bool capture_is_good(int move, const board_t* board);
+
+// Inline: the quiescence loop asks it of nearly every move it is handed.
+inline bool sort_screen_qs(const sort_t* sort, int move) {
+    board_t* board = sort->board;
+    switch (sort->filter) {
+    case StageEvasionQS: return pseudo_is_legal(move, board);
+    // Losing captures are not worth a ply here: the same screen as the winning-capture split.
+    case StageCaptureQS: return capture_is_good(move, board) && pseudo_is_legal(move, board);
+    case StageCheckQS: return see_at_least(move, board, 0) && pseudo_is_legal(move, board);
+    default: ASSERT(false); return false;
+    }
+}
 
 // A best move of a node: killer slots and HistoryScore (+ depth squared, halving the
 // thread's table when an entry reaches 16384). Tactical moves are ignored.
