@@ -368,8 +368,8 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
         // 13. The move iterator.
         sort_t sort[1];
         sort_init(sort, board, attack, depth, height, trans_move, thread);
-        // The history pruning below drops many quiet moves whatever their legality: the
-        // legality test of a quiet move waits until the move has passed it.
+        // The history and futility pruning below drop many quiet moves whatever their
+        // legality: the legality test of a quiet move waits until the move needs it.
         sort->quiet_unscreened = true;
         const bool single_reply = in_check && sort->moves.count == 1;
         const int even_depth = depth + depth % 2;
@@ -401,11 +401,15 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
                 continue;
             }
 
+            // 16. Futility pruning: a quiet move that cannot lift the score to alpha. Once the
+            //     futility value is known, a move it drops without raising best_value changes
+            //     nothing, legal or not; the first one's legality is known before the
+            //     evaluation, whose window the moves searched in between could change.
+            const bool futile_kind = s->futility_on && l6 && !extended && !in_check && !move_is_tactical(move, board) &&
+                                     !search_full_is_passer_push(move, board);
+            if (futile_kind && futility_set && futility_value <= alpha && futility_value <= best_value) continue;
             if (!sort_move_is_legal(sort, move)) continue;
-
-            // 16. Futility pruning: a quiet move that cannot lift the score to alpha.
-            if (s->futility_on && l6 && !extended && !in_check && !move_is_tactical(move, board) &&
-                !search_full_is_passer_push(move, board)) {
+            if (futile_kind) {
                 if (!futility_set) {
                     const int margin =
                         depth == 1 ? s->futility_margin : s->extended_futility_margin + 100 * (depth % 2);
