@@ -107,6 +107,22 @@ __attribute__((noinline)) int search_full_verify(board_t* board, int alpha, int 
     return best_value == ValueUnknown ? 0 : best_value;
 }
 
+// search_full_is_passer_push, inlined into the node's move loop, which asks it of a move
+// up to three times.
+inline bool passer_push(int move, const board_t* board) {
+    const int from = move_from(move);
+    if (!piece_is_pawn(board->squares[from])) return false;
+    const int me = board->side_to_move;
+    const int opp = colour_opp(me);
+    const int to = move_to(move);
+    const int file = square_file(to);
+    const int ahead = BitGT[square_rank(to) ^ RankMask[me]];
+    const int* own = board->pawn_file_bits[me];
+    const int* theirs = board->pawn_file_bits[opp];
+    if (((own[file] | BitRev[theirs[file]]) & ahead) != 0) return false;
+    return ((BitRev[theirs[file - 1]] | BitRev[theirs[file + 1]]) & ahead) == 0;
+}
+
 // search_full_new_depth, inlined into the node's move loop: called for every move, it
 // would otherwise save and restore its registers each time.
 __attribute__((always_inline)) inline int child_depth(int depth, int move, board_t* board, bool single_reply,
@@ -128,7 +144,7 @@ __attribute__((always_inline)) inline int child_depth(int depth, int move, board
     // 4. Outside the PV nothing else is extended.
     if (!in_pv) return depth - 1;
     // 5. A pawn that becomes passed.
-    if (search_full_is_passer_push(move, board)) return depth;
+    if (passer_push(move, board)) return depth;
     // 6. A capture (not en passant) that does not lose, unless the move before was one.
     if (victim != Empty && !capture_extended && see_at_least(move, board, CheckSeeLimit)) {
         *extended_capture = true;
@@ -393,11 +409,11 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
             if (s->late_pruning) {
                 if (node_type != NodePV && !in_check && depth <= LateMovePruningDepth &&
                     searched >= search_full_late_move_count(depth) && !extended && sort->filter == StageQuiet &&
-                    !search_full_is_passer_push(move, board)) {
+                    !passer_push(move, board)) {
                     continue;
                 }
             } else if (l7 && !in_check && searched >= depth + 1 && !extended && sort->move_score < prune_score &&
-                       !search_full_is_passer_push(move, board)) {
+                       !passer_push(move, board)) {
                 continue;
             }
 
@@ -406,7 +422,7 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
             //     nothing, legal or not; the first one's legality is known before the
             //     evaluation, whose window the moves searched in between could change.
             const bool futile_kind = s->futility_on && l6 && !extended && !in_check && !move_is_tactical(move, board) &&
-                                     !search_full_is_passer_push(move, board);
+                                     !passer_push(move, board);
             if (futile_kind && futility_set && futility_value <= alpha && futility_value <= best_value) continue;
             if (!sort_move_is_legal(sort, move)) continue;
             if (futile_kind) {
@@ -432,8 +448,8 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
             int reduction = 0;
             if (s->late_reductions) {
                 if (depth >= 3 && searched >= 3 && !in_check && !extended &&
-                    (sort->filter == StageQuiet || sort->filter == StageBadCapture) &&
-                    !search_full_is_passer_push(move, board) && !move_is_check(move, board)) {
+                    (sort->filter == StageQuiet || sort->filter == StageBadCapture) && !passer_push(move, board) &&
+                    !move_is_check(move, board)) {
                     reduction = search_full_reduction(node_type == NodePV, depth, searched);
                     if (sort->filter == StageQuiet) {
                         if (sort->move_score < s->late_history_threshold) {
@@ -446,7 +462,7 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
                     if (reduction < 0) reduction = 0;
                 }
             } else if (s->late_move_reduction && !in_check && searched >= 3 && !extended && depth >= 3 &&
-                       !search_full_is_passer_push(move, board)) {
+                       !passer_push(move, board)) {
                 bool reducible = true;
                 if (tactical_gate) {
                     if (move_is_tactical(move, board)) {
@@ -545,16 +561,4 @@ int search_full_new_depth(int depth, int move, board_t* board, bool single_reply
     return child_depth(depth, move, board, single_reply, in_pv, capture_extended, extended_capture);
 }
 
-bool search_full_is_passer_push(int move, const board_t* board) {
-    const int from = move_from(move);
-    if (!piece_is_pawn(board->squares[from])) return false;
-    const int me = board->side_to_move;
-    const int opp = colour_opp(me);
-    const int to = move_to(move);
-    const int file = square_file(to);
-    const int ahead = BitGT[square_rank(to) ^ RankMask[me]];
-    const int* own = board->pawn_file_bits[me];
-    const int* theirs = board->pawn_file_bits[opp];
-    if (((own[file] | BitRev[theirs[file]]) & ahead) != 0) return false;
-    return ((BitRev[theirs[file - 1]] | BitRev[theirs[file + 1]]) & ahead) == 0;
-}
+bool search_full_is_passer_push(int move, const board_t* board) { return passer_push(move, board); }
