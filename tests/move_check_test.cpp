@@ -109,6 +109,39 @@ TEST_F(MoveCheck, MoveIsCheckExamples) {
     EXPECT_TRUE(move_is_check(move_make_flags(E5, D6, MoveEnPassant), &board));  // the rank opens
 }
 
+TEST_F(MoveCheck, CastlesCheckExactlyWhenPlayedOut) {
+    // Standard castles are judged by the rook on its new square, without playing them:
+    // checks along the file and along the first rank (through the square the king left),
+    // a blocked file, and castles that check nothing, for both colours and both sides.
+    struct castle_case_t {
+        const char* fen;
+        const char* move;
+        bool check;
+    };
+    const castle_case_t cases[] = {
+        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", true},     // the f-file
+        {"5k2/5p2/8/8/8/8/8/4K2R w K - 0 1", "e1g1", false},  // the f-file blocked
+        {"k7/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", false},     // a king on neither line
+        {"8/8/8/8/8/8/8/k3K2R w K - 0 1", "e1g1", true},      // along the rank, past e1
+        {"8/8/8/8/8/8/8/R3K2k w Q - 0 1", "e1c1", true},      // along the rank, past e1
+        {"3k4/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1c1", true},   // the d-file
+        {"3k4/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1g1", false},  //
+        {"4k2r/8/8/8/8/8/8/5K2 b k - 0 1", "e8g8", true},     // black: the f-file
+        {"K3k2r/8/8/8/8/8/8/8 b k - 0 1", "e8g8", true},      // black: along the rank
+        {"r3k3/8/8/8/8/8/8/3K4 b q - 0 1", "e8c8", true},     // black: the d-file
+        {"r3k3/8/8/8/8/8/3p4/3K4 b q - 0 1", "e8c8", false},  // black: the d-file blocked
+        {"r3k3/8/8/8/8/8/8/7K b q - 0 1", "e8c8", false},     // black: nothing
+    };
+    for (const castle_case_t& c : cases) {
+        load(c.fen);
+        const int move = move_from_string(c.move, &board);
+        ASSERT_TRUE(move_is_castle(move)) << c.fen;
+        EXPECT_EQ(plays_check(move), c.check) << c.fen;
+        EXPECT_EQ(move_is_check(move, &board), c.check) << c.fen << " " << c.move;
+        EXPECT_EQ(contains(checks(), c.move), c.check) << c.fen << " " << c.move;
+    }
+}
+
 TEST_F(MoveCheck, AgreesWithPlayingTheMoves) {
     // Over the suite positions and their children: move_is_check equals playing the
     // move, and gen_quiet_checks lists exactly the legal quiet non-promoting checks.

@@ -260,6 +260,61 @@ TEST_F(Sort, CaptureIsGoodFollowsItsRuleOverTheSuite) {
     EXPECT_GT(checked, 1000000);
 }
 
+// With quiet_unscreened the node iterator hands out the same moves with the same scores,
+// plus the illegal quiet moves, which sort_move_is_legal alone refuses.
+TEST_F(Sort, UnscreenedQuietMovesAreTheScreenedOnesPlusTheIllegal) {
+    for (int i = 0; i < HistorySize; i++) {
+        HistoryScore[0][i] = uint16((i * 37) % 101);
+        HistoryHit[0][i] = uint16(1 + (i * 13) % 7);
+        HistoryTotal[0][i] = uint16(8 + (i * 5) % 11);
+    }
+    std::ifstream file(VARN_TEST_DATA "/perft.epd");
+    std::string line;
+    int nodes = 0, refused = 0;
+    auto compare = [&]() {
+        list_t legal;
+        gen_legal_moves(&legal, &board);
+        const int hash_move = legal.count > 0 ? legal.moves[legal.count / 2] : NoMove;
+        const walk_t screened = walk_node(&board, hash_move, 3);
+        attack_t attack[1];
+        attack_set(attack, &board);
+        sort_t sort[1];
+        sort_init(sort, &board, attack, 4, 3, hash_move, 0);
+        sort->quiet_unscreened = true;
+        walk_t unscreened;
+        int move;
+        while ((move = sort_next(sort, 0)) != NoMove) {
+            if (!sort_move_is_legal(sort, move)) {
+                ASSERT_EQ(sort->filter, StageQuiet);
+                ASSERT_FALSE(pseudo_is_legal(move, &board));
+                refused++;
+                continue;
+            }
+            unscreened.moves.push_back(text_of(move));
+            unscreened.scores.push_back(sort->move_score);
+            ASSERT_LT(unscreened.moves.size(), 300u);
+        }
+        ASSERT_EQ(unscreened.moves, screened.moves);
+        ASSERT_EQ(unscreened.scores, screened.scores);
+        nodes++;
+    };
+    while (std::getline(file, line)) {
+        if (line.empty()) continue;
+        load(line.substr(0, line.find(" ;")).c_str());
+        list_t moves;
+        gen_legal_moves(&moves, &board);
+        compare();
+        for (int i = 0; i < moves.count; i++) {
+            undo_t undo;
+            move_do(&board, moves.moves[i], &undo);
+            compare();
+            move_undo(&board, moves.moves[i], &undo);
+        }
+    }
+    EXPECT_GT(nodes, 1000);
+    EXPECT_GT(refused, 100);
+}
+
 // Table move, winning captures by MVV/LVA, killer 1, killer 2, quiet moves by history
 // (the rest in generator order), losing captures in the order they were put aside.
 TEST_F(Sort, StagesOutOfCheck) {

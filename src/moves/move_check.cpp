@@ -8,14 +8,39 @@
 #include "moves/move_do.h"
 #include "moves/move_gen.h"
 
-// Plays a castle and reports whether the opponent's king is then attacked.
-static bool castle_gives_check(board_t* board, int move) {
+constexpr uint64 FirstRankSquares = 0xFF;               // a1 .. h1 as 64-square bits
+constexpr uint64 AFileSquares = 0x0101010101010101ULL;  // a1 .. a8
+
+// Plays a move and reports whether the opponent's king is then attacked. Kept out of
+// line: its undo record and the calls would otherwise give every gives-check test a full
+// stack frame, for the rare kinds (castle, promotion, en passant) that come here.
+__attribute__((noinline)) static bool played_gives_check(board_t* board, int move) {
     undo_t undo;
     int me = board->side_to_move;
     move_do(board, move, &undo);
     bool check = is_attacked(board, king_square(board, colour_opp(me)), me);
     move_undo(board, move, &undo);
     return check;
+}
+
+// A castle's check. In standard chess only the rook can give it, from its new square: the
+// squares the king and the rook leave are on their first rank, so the only line through
+// them with squares on both sides is that rank, and along it the rook and the king land
+// between each square left and whatever stands beyond it (nothing stands past the rook's
+// corner). The rook's reach is taken with both men moved. A Chess960 castle is played out.
+static bool castle_gives_check(board_t* board, int move) {
+    if (board->chess960 != 0) return played_gives_check(board, move);
+    const int king_from = move_from(move), king_to = move_to(move);
+    const int rook_from = king_to > king_from ? king_to + 1 : king_to - 2;  // the h- or a-file corner
+    const int rook_to = (king_from + king_to) / 2;                          // the square the king crosses
+    const uint64 moved = (uint64(1) << square_to_64_fast(king_from)) ^ (uint64(1) << square_to_64_fast(king_to)) ^
+                         (uint64(1) << square_to_64_fast(rook_from)) ^ (uint64(1) << square_to_64_fast(rook_to));
+    const uint64 occupied = board->occupied ^ moved;
+    const int ok64 = square_to_64_fast(king_square(board, colour_opp(board->side_to_move)));
+    // A king landing next to the other king "attacks" it as the played-out answer would
+    // say, though such a castle is no legal move.
+    const uint64 attackers = rook_reach(occupied, square_to_64_fast(rook_to)) | KingReach[square_to_64_fast(king_to)];
+    return ((attackers >> ok64) & 1) != 0;
 }
 
 // Moves along every ray of the slider on from to the empty squares, nearest first.
@@ -39,6 +64,7 @@ void gen_quiet_checks(list_t* list, board_t* board) {
     // 1. Discovered-check candidates: my man alone between my slider and the enemy king.
     int candidates[17];
     int candidate_count = 0;
+    uint64 candidate_set = 0;  // the same squares as 64-square bits
     for (const int* ptr = board->piece_list[me] + 1; *ptr != NoSquare; ptr++) {
         int from = *ptr;
         int piece = sq[from];
@@ -50,7 +76,10 @@ void gen_quiet_checks(list_t* list, board_t* board) {
         if ((sq[s] & my_bit) == 0) continue;
         int t = s + u;
         while (sq[t] == Empty) t += u;
-        if (t == ok) candidates[candidate_count++] = s;
+        if (t == ok) {
+            candidates[candidate_count++] = s;
+            candidate_set |= uint64(1) << square_to_64_fast(s);
+        }
     }
     candidates[candidate_count] = NoSquare;
 
@@ -89,18 +118,24 @@ void gen_quiet_checks(list_t* list, board_t* board) {
     const uint64 straight_checks = rook_reach(occupied, ok64) & empty;
     const uint64 knight_checks = KnightReach[ok64] & empty;
     for (const int* ptr = board->piece_list[me] + 1; *ptr != NoSquare; ptr++) {
-        int from = *ptr;
-        bool is_candidate = false;
-        for (int c = 0; c < candidate_count; c++) is_candidate |= candidates[c] == from;
-        if (is_candidate) continue;
-        const int piece = sq[from];
+        const int from = *ptr;
         const int from64 = square_to_64_fast(from);
+        if (((candidate_set >> from64) & 1) != 0) continue;
+        const int piece = sq[from];
         const int base = from64 << 6;
         if (piece_is_slider(piece)) {
             // A queen checks along either kind of line, whichever of its lines it arrives by.
-            uint64 reach = 0, checks = 0;
-            if ((piece & BishopBit) != 0) reach |= bishop_reach(occupied, from64), checks |= diagonal_checks;
-            if ((piece & RookBit) != 0) reach |= rook_reach(occupied, from64), checks |= straight_checks;
+            // Its reach lies on the lines through its square: a slider whose lines meet no
+            // checking square is passed over without working its reach out.
+            const bool diagonal = (piece & BishopBit) != 0, straight = (piece & RookBit) != 0;
+            const uint64 checks = (diagonal ? diagonal_checks : 0) | (straight ? straight_checks : 0);
+            uint64 lines = 0;
+            if (diagonal) lines |= Diagonals[from64].diagonal | Diagonals[from64].antidiagonal;
+            if (straight) lines |= (FirstRankSquares << (from64 & 56)) | (AFileSquares << (from64 & 7));
+            if ((lines & checks) == 0) continue;
+            uint64 reach = 0;
+            if (diagonal) reach |= bishop_reach(occupied, from64);
+            if (straight) reach |= rook_reach(occupied, from64);
             const uint64 targets = reach & checks;
             if (targets == 0) continue;
             for (const int* d = PieceInc[piece]; *d != 0; d++) {
@@ -134,7 +169,7 @@ void gen_quiet_checks(list_t* list, board_t* board) {
         }
     }
 
-    // 5. Castling that checks with the rook: the castles the generator allows, each played out.
+    // 5. Castling that checks with the rook: the castles the generator allows.
     list_t castles;
     castles.count = 0;
     add_castling(&castles, board);
@@ -144,18 +179,12 @@ void gen_quiet_checks(list_t* list, board_t* board) {
 }
 
 bool move_is_check(int move, board_t* board) {
-    int me = board->side_to_move;
-    int opp = colour_opp(me);
-    int ok = king_square(board, opp);
-
-    // 1. The rare kinds are played out.
+    // 1. The rare kinds: castles by their rook, promotions and en passant played out.
     if (move_is_special(move)) {
-        undo_t undo;
-        move_do(board, move, &undo);
-        bool check = is_attacked(board, ok, me);
-        move_undo(board, move, &undo);
-        return check;
+        return move_is_castle(move) ? castle_gives_check(board, move) : played_gives_check(board, move);
     }
+    int opp = colour_opp(board->side_to_move);
+    int ok = king_square(board, opp);
 
     // 2. Direct check from the destination (the origin cannot block: see the header note).
     int from = move_from(move);

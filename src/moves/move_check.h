@@ -2,7 +2,8 @@
 // promotion, no en passant; castling included) that give check, without generating
 // every quiet move: discovered checks first, then direct piece checks, pawn pushes,
 // castling. The side to move must not be in check. move_is_check answers for one
-// pseudo-legal move, playing it only when it is a castle, promotion or en passant.
+// pseudo-legal move, playing it only when it is a promotion, en passant or a Chess960
+// castle.
 // Both take the board as modifiable for those plays; it is unchanged on return.
 #pragma once
 

@@ -62,8 +62,10 @@ bool quiet_is_pseudo(int move, board_t* board) {
     return (piece & DeltaMask[to - from + DeltaOffset]) != 0 && line_is_empty(board, from, to);
 }
 
-// Plays the move and tells whether the mover's king is then safe.
-static bool played_is_legal(int move, board_t* board) {
+// Plays the move and tells whether the mover's king is then safe. Kept out of line: its
+// undo record and the calls would otherwise give every legality test a full stack frame,
+// for the few moves (en passant, Chess960 castles) that come here.
+__attribute__((noinline)) static bool played_is_legal(int move, board_t* board) {
     int me = board->side_to_move;
     undo_t undo;
     move_do(board, move, &undo);

@@ -107,6 +107,52 @@ __attribute__((noinline)) int search_full_verify(board_t* board, int alpha, int 
     return best_value == ValueUnknown ? 0 : best_value;
 }
 
+// search_full_is_passer_push, inlined into the node's move loop, which asks it of a move
+// up to three times.
+inline bool passer_push(int move, const board_t* board) {
+    const int from = move_from(move);
+    if (!piece_is_pawn(board->squares[from])) return false;
+    const int me = board->side_to_move;
+    const int opp = colour_opp(me);
+    const int to = move_to(move);
+    const int file = square_file(to);
+    const int ahead = BitGT[square_rank(to) ^ RankMask[me]];
+    const int* own = board->pawn_file_bits[me];
+    const int* theirs = board->pawn_file_bits[opp];
+    if (((own[file] | BitRev[theirs[file]]) & ahead) != 0) return false;
+    return ((BitRev[theirs[file - 1]] | BitRev[theirs[file + 1]]) & ahead) == 0;
+}
+
+// search_full_new_depth, inlined into the node's move loop: called for every move, it
+// would otherwise save and restore its registers each time.
+__attribute__((always_inline)) inline int child_depth(int depth, int move, board_t* board, bool single_reply,
+                                                      bool in_pv, bool capture_extended, bool* extended_capture) {
+    *extended_capture = false;
+    // A Chess960 castle names the square of its own rook; it captures nothing.
+    const int victim = move_is_castle(move) ? Empty : board->squares[move_to(move)];
+
+    // 1. In a PV, the capture of a piece that leaves a bare minimal ending.
+    if (in_pv && victim != Empty && !piece_is_pawn(victim)) {
+        const int white = board->piece_count[White];
+        const int black = board->piece_count[Black];
+        if (white + black == 3 || (white == 3 && black == 2) || (white == 2 && black == 3)) return depth;
+    }
+    // 2. The only legal reply to a check.
+    if (single_reply) return depth;
+    // 3. Checks that do not simply lose material.
+    if (move_is_check(move, board) && (in_pv || see_at_least(move, board, CheckSeeLimit))) return depth;
+    // 4. Outside the PV nothing else is extended.
+    if (!in_pv) return depth - 1;
+    // 5. A pawn that becomes passed.
+    if (passer_push(move, board)) return depth;
+    // 6. A capture (not en passant) that does not lose, unless the move before was one.
+    if (victim != Empty && !capture_extended && see_at_least(move, board, CheckSeeLimit)) {
+        *extended_capture = true;
+        return depth;
+    }
+    return depth - 1;
+}
+
 }  // namespace
 
 void search_full_settings() {
@@ -338,6 +384,9 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
         // 13. The move iterator.
         sort_t sort[1];
         sort_init(sort, board, attack, depth, height, trans_move, thread);
+        // The history and futility pruning below drop many quiet moves whatever their
+        // legality: the legality test of a quiet move waits until the move needs it.
+        sort->quiet_unscreened = true;
         const bool single_reply = in_check && sort->moves.count == 1;
         const int even_depth = depth + depth % 2;
         const bool l7 = node_type != NodePV && depth < 7;
@@ -351,8 +400,8 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
         int move;
         while ((move = sort_next(sort, thread)) != NoMove) {
             bool child_capture_extended = false;
-            int new_depth = search_full_new_depth(depth, move, board, single_reply, node_type == NodePV,
-                                                  capture_extended, &child_capture_extended);
+            int new_depth = child_depth(depth, move, board, single_reply, node_type == NodePV, capture_extended,
+                                        &child_capture_extended);
             const bool extended = new_depth >= depth;
 
             // 15. Late-move history pruning: quiet moves that rarely cut, late at a shallow node.
@@ -360,17 +409,23 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
             if (s->late_pruning) {
                 if (node_type != NodePV && !in_check && depth <= LateMovePruningDepth &&
                     searched >= search_full_late_move_count(depth) && !extended && sort->filter == StageQuiet &&
-                    !search_full_is_passer_push(move, board)) {
+                    !passer_push(move, board)) {
                     continue;
                 }
             } else if (l7 && !in_check && searched >= depth + 1 && !extended && sort->move_score < prune_score &&
-                       !search_full_is_passer_push(move, board)) {
+                       !passer_push(move, board)) {
                 continue;
             }
 
-            // 16. Futility pruning: a quiet move that cannot lift the score to alpha.
-            if (s->futility_on && l6 && !extended && !in_check && !move_is_tactical(move, board) &&
-                !search_full_is_passer_push(move, board)) {
+            // 16. Futility pruning: a quiet move that cannot lift the score to alpha. Once the
+            //     futility value is known, a move it drops without raising best_value changes
+            //     nothing, legal or not; the first one's legality is known before the
+            //     evaluation, whose window the moves searched in between could change.
+            const bool futile_kind = s->futility_on && l6 && !extended && !in_check && !move_is_tactical(move, board) &&
+                                     !passer_push(move, board);
+            if (futile_kind && futility_set && futility_value <= alpha && futility_value <= best_value) continue;
+            if (!sort_move_is_legal(sort, move)) continue;
+            if (futile_kind) {
                 if (!futility_set) {
                     const int margin =
                         depth == 1 ? s->futility_margin : s->extended_futility_margin + 100 * (depth % 2);
@@ -393,8 +448,8 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
             int reduction = 0;
             if (s->late_reductions) {
                 if (depth >= 3 && searched >= 3 && !in_check && !extended &&
-                    (sort->filter == StageQuiet || sort->filter == StageBadCapture) &&
-                    !search_full_is_passer_push(move, board) && !move_is_check(move, board)) {
+                    (sort->filter == StageQuiet || sort->filter == StageBadCapture) && !passer_push(move, board) &&
+                    !move_is_check(move, board)) {
                     reduction = search_full_reduction(node_type == NodePV, depth, searched);
                     if (sort->filter == StageQuiet) {
                         if (sort->move_score < s->late_history_threshold) {
@@ -407,7 +462,7 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
                     if (reduction < 0) reduction = 0;
                 }
             } else if (s->late_move_reduction && !in_check && searched >= 3 && !extended && depth >= 3 &&
-                       !search_full_is_passer_push(move, board)) {
+                       !passer_push(move, board)) {
                 bool reducible = true;
                 if (tactical_gate) {
                     if (move_is_tactical(move, board)) {
@@ -503,42 +558,7 @@ store:
 
 int search_full_new_depth(int depth, int move, board_t* board, bool single_reply, bool in_pv, bool capture_extended,
                           bool* extended_capture) {
-    *extended_capture = false;
-    // A Chess960 castle names the square of its own rook; it captures nothing.
-    const int victim = move_is_castle(move) ? Empty : board->squares[move_to(move)];
-
-    // 1. In a PV, the capture of a piece that leaves a bare minimal ending.
-    if (in_pv && victim != Empty && !piece_is_pawn(victim)) {
-        const int white = board->piece_count[White];
-        const int black = board->piece_count[Black];
-        if (white + black == 3 || (white == 3 && black == 2) || (white == 2 && black == 3)) return depth;
-    }
-    // 2. The only legal reply to a check.
-    if (single_reply) return depth;
-    // 3. Checks that do not simply lose material.
-    if (move_is_check(move, board) && (in_pv || see_at_least(move, board, CheckSeeLimit))) return depth;
-    // 4. Outside the PV nothing else is extended.
-    if (!in_pv) return depth - 1;
-    // 5. A pawn that becomes passed.
-    if (search_full_is_passer_push(move, board)) return depth;
-    // 6. A capture (not en passant) that does not lose, unless the move before was one.
-    if (victim != Empty && !capture_extended && see_at_least(move, board, CheckSeeLimit)) {
-        *extended_capture = true;
-        return depth;
-    }
-    return depth - 1;
+    return child_depth(depth, move, board, single_reply, in_pv, capture_extended, extended_capture);
 }
 
-bool search_full_is_passer_push(int move, const board_t* board) {
-    const int from = move_from(move);
-    if (!piece_is_pawn(board->squares[from])) return false;
-    const int me = board->side_to_move;
-    const int opp = colour_opp(me);
-    const int to = move_to(move);
-    const int file = square_file(to);
-    const int ahead = BitGT[square_rank(to) ^ RankMask[me]];
-    const int* own = board->pawn_file_bits[me];
-    const int* theirs = board->pawn_file_bits[opp];
-    if (((own[file] | BitRev[theirs[file]]) & ahead) != 0) return false;
-    return ((BitRev[theirs[file - 1]] | BitRev[theirs[file + 1]]) & ahead) == 0;
-}
+bool search_full_is_passer_push(int move, const board_t* board) { return passer_push(move, board); }

@@ -110,21 +110,33 @@ int search_full_qs(board_t* board, int alpha, int beta, int depth, int height, u
     // 9. The moves.
     uint16 new_pv[PvSize];
     int move;
-    while ((move = sort_next_qs(sort)) != NoMove) {
-        if (delta) {
-            int value = futility_base;
+    while ((move = sort_next_qs_unscreened(sort)) != NoMove) {
+        // Delta pruning drops a capture or promotion that cannot lift the score to alpha,
+        // unless it is exempt. A dropped move counts only as a value for best_value, and
+        // only if it passes the iterator's screen. The quiet checks of the last stage are
+        // left alone: each legal one gives check, so each is exempt.
+        bool pruned = false;
+        int delta_value = 0;
+        if (delta && sort->filter == StageCaptureQS) {
+            delta_value = futility_base;
             if (move_is_en_passant(move)) {
-                value += ValuePawn;
-            } else if (!move_is_castle(move)) {  // a Chess960 castle names its own rook's square
-                value += ValuePiece[board->squares[move_to(move)]];
+                delta_value += ValuePawn;
+            } else {
+                delta_value += ValuePiece[board->squares[move_to(move)]];
             }
-            if (move_is_promote(move)) value += DeltaPromotion;
-            // The exemptions (a check costs a test) matter only for a move that would go.
-            if (value <= alpha && !delta_exempt(move, board)) {
-                if (value > best_value) {
-                    best_value = value;
-                    pv_clear(pv);
-                }
+            if (move_is_promote(move)) delta_value += DeltaPromotion;
+            pruned = delta_value <= alpha;
+        }
+        if (pruned && delta_value <= best_value) {
+            // Dropped or not, such a move changes nothing unless it is exempt: the screen
+            // (often an exchange) is paid only then. The exemptions (a check costs a test)
+            // are asked only of a move that would go.
+            if (!delta_exempt(move, board) || !sort_screen_qs(sort, move)) continue;
+        } else {
+            if (!sort_screen_qs(sort, move)) continue;
+            if (pruned && !delta_exempt(move, board)) {
+                best_value = delta_value;  // above best_value here
+                pv_clear(pv);
                 continue;
             }
         }

@@ -38,10 +38,20 @@ constexpr int BadTacticalMalus = 28000;
 constexpr int KillerValue1 = 4;
 constexpr int KillerValue2 = 2;
 
+// move_mvv_lva, inlined where whole lists are valued.
+inline int mvv_lva(int move, const board_t* board) {
+    if (move_is_en_passant(move)) return 5;
+    const int victim = board->squares[move_to(move)];
+    if (victim != Empty) {
+        return PieceOrder[victim] * 6 + 5 - PieceOrder[board->squares[move_from(move)]];
+    }
+    return PieceOrder[move_promote(move)] - 5;  // a promotion without capture
+}
+
 // MVV/LVA values of a whole list of two or more moves (a single move needs no order).
 void sort_note_mvv_lva(list_t* list, const board_t* board) {
     if (list->count < 2) return;
-    for (int i = 0; i < list->count; i++) list->values[i] = sint16(move_mvv_lva(list->moves[i], board));
+    for (int i = 0; i < list->count; i++) list->values[i] = sint16(mvv_lva(list->moves[i], board));
 }
 
 bool is_legal(int move, board_t* board) { return pseudo_is_legal(move, board); }
@@ -52,14 +62,7 @@ int history_index(int move, const board_t* board) {
     return PieceTo12[board->squares[move_from(move)]] * 64 + SquareTo64[move_to(move)];
 }
 
-int move_mvv_lva(int move, const board_t* board) {
-    if (move_is_en_passant(move)) return 5;
-    const int victim = board->squares[move_to(move)];
-    if (victim != Empty) {
-        return PieceOrder[victim] * 6 + 5 - PieceOrder[board->squares[move_from(move)]];
-    }
-    return PieceOrder[move_promote(move)] - 5;  // a promotion without capture
-}
+int move_mvv_lva(int move, const board_t* board) { return mvv_lva(move, board); }
 
 bool capture_is_good(int move, const board_t* board) {
     if (move_is_en_passant(move)) return true;
@@ -99,6 +102,7 @@ void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int depth, 
     sort->killer_1 = Killers[thread][height][0];
     sort->killer_2 = Killers[thread][height][1];
     sort->move_score = SortScoreFull;
+    sort->quiet_unscreened = false;
 
     if (attack->checker_count != 0) {
         gen_legal_evasions(&sort->moves, board, attack);
@@ -142,7 +146,7 @@ int sort_next(sort_t* sort, int thread) {
                 break;
             case StageQuiet:
                 if (move == sort->hash_move || move == sort->killer_1 || move == sort->killer_2) break;
-                if (is_legal(move, board)) {
+                if (sort->quiet_unscreened || is_legal(move, board)) {
                     const int index = history_index(move, board);
                     sort->move_score = HistoryHit[thread][index] * 16384 / HistoryTotal[thread][index];
                     return move;
@@ -193,6 +197,10 @@ int sort_next(sort_t* sort, int thread) {
     }
 }
 
+bool sort_move_is_legal(const sort_t* sort, int move) {
+    return !(sort->quiet_unscreened && sort->filter == StageQuiet) || is_legal(move, sort->board);
+}
+
 void sort_init_qs(sort_t* sort, board_t* board, const attack_t* attack, bool checks) {
     sort->board = board;
     sort->attack = attack;
@@ -201,6 +209,7 @@ void sort_init_qs(sort_t* sort, board_t* board, const attack_t* attack, bool che
     sort->killer_1 = NoMove;
     sort->killer_2 = NoMove;
     sort->move_score = SortScoreFull;
+    sort->quiet_unscreened = false;
     if (attack->checker_count != 0) {
         sort->stage_index = SortStartEvasionQS;
     } else {
@@ -211,25 +220,10 @@ void sort_init_qs(sort_t* sort, board_t* board, const attack_t* attack, bool che
     sort->next_index = 0;
 }
 
-int sort_next_qs(sort_t* sort) {
+int sort_next_qs_unscreened(sort_t* sort) {
     board_t* board = sort->board;
     for (;;) {
-        while (sort->next_index < sort->moves.count) {
-            const int move = sort->moves.moves[sort->next_index++];
-            switch (sort->filter) {
-            case StageEvasionQS:
-                if (is_legal(move, board)) return move;
-                break;
-            case StageCaptureQS:
-                // Losing captures are not worth a ply here: the same screen as the winning-capture split.
-                if (capture_is_good(move, board) && is_legal(move, board)) return move;
-                break;
-            case StageCheckQS:
-                if (see_at_least(move, board, 0) && is_legal(move, board)) return move;
-                break;
-            default: ASSERT(false); return NoMove;
-            }
-        }
+        if (sort->next_index < sort->moves.count) return sort->moves.moves[sort->next_index++];
 
         const int stage = StageSequence[sort->stage_index++];
         sort->filter = stage;
@@ -259,6 +253,14 @@ int sort_next_qs(sort_t* sort) {
             return NoMove;
         }
     }
+}
+
+int sort_next_qs(sort_t* sort) {
+    int move;
+    while ((move = sort_next_qs_unscreened(sort)) != NoMove) {
+        if (sort_screen_qs(sort, move)) return move;
+    }
+    return NoMove;
 }
 
 void note_moves(list_t* list, const board_t* board, int height, int hash_move, int thread) {

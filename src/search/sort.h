@@ -21,6 +21,8 @@
 #include "board/attack.h"
 #include "board/board.h"
 #include "moves/list.h"
+#include "moves/move_legal.h"
+#include "moves/see.h"
 #include "system/util.h"
 
 constexpr int StageNone = 0;
@@ -55,6 +57,9 @@ struct sort_t {
     int filter;       // how moves of the current stage are screened (its stage code)
     int next_index;   // next position in moves
     int move_score;   // of the move just returned: HistoryHit * 16384 / HistoryTotal for quiet moves
+    // Set by the caller after sort_init: the quiet stage hands out its moves pseudo-legal,
+    // and the caller tests legality (sort_move_is_legal) before a move counts for anything.
+    bool quiet_unscreened;
     board_t* board;
     const attack_t* attack;
     list_t moves;
@@ -74,10 +79,18 @@ void sort_init(int thread);
 void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int depth, int height, int hash_move, int thread);
 // The next legal move, NoMove when exhausted; sets sort->move_score.
 int sort_next(sort_t* sort, int thread);
+// Whether the move just returned by sort_next is legal: the legality test that
+// quiet_unscreened left out, true for every other move.
+bool sort_move_is_legal(const sort_t* sort, int move);
 
 // A quiescence node: evasions in check, else captures, then quiet checks when checks is set.
 void sort_init_qs(sort_t* sort, board_t* board, const attack_t* attack, bool checks);
 int sort_next_qs(sort_t* sort);
+// sort_next_qs in its two steps, for a caller that drops some moves whatever their screen
+// says: the next move of the stage unscreened (NoMove when exhausted; sort->filter names
+// its stage), and the stage's screen (legality, and the exchange for captures and checks).
+int sort_next_qs_unscreened(sort_t* sort);
+inline bool sort_screen_qs(const sort_t* sort, int move);
 
 // Sort values for a whole list (root moves, evasions): table move 32766, winning tactical
 // moves MVV/LVA + 4000, killers 4 and 2, quiet moves HistoryScore - 24000, losing tactical
@@ -91,6 +104,18 @@ int move_mvv_lva(int move, const board_t* board);
 // of a man worth at least the mover, and the rest when their exchange does not lose.
 // Under-promotions are always losing.
 bool capture_is_good(int move, const board_t* board);
+
+// Inline: the quiescence loop asks it of nearly every move it is handed.
+inline bool sort_screen_qs(const sort_t* sort, int move) {
+    board_t* board = sort->board;
+    switch (sort->filter) {
+    case StageEvasionQS: return pseudo_is_legal(move, board);
+    // Losing captures are not worth a ply here: the same screen as the winning-capture split.
+    case StageCaptureQS: return capture_is_good(move, board) && pseudo_is_legal(move, board);
+    case StageCheckQS: return see_at_least(move, board, 0) && pseudo_is_legal(move, board);
+    default: ASSERT(false); return false;
+    }
+}
 
 // A best move of a node: killer slots and HistoryScore (+ depth squared, halving the
 // thread's table when an entry reaches 16384). Tactical moves are ignored.
