@@ -17,6 +17,7 @@
 // whole file reaches by rank and men, tried, missed more for no fewer instructions.)
 #pragma once
 
+#include "board/square.h"
 #include "system/util.h"
 
 // LinePlaces[p][m]: the places (bits of a byte) a slider on place p (0 .. 7) of a line of
@@ -36,8 +37,6 @@ alignas(64) extern uint64 PlacesOnAFile[256];
 
 namespace reach_detail {
 
-inline constexpr uint64 AFileSquares = 0x0101010101010101ULL;  // bit 8k for each rank k
-
 // Gathers an a-file set's rank r bit (bit 8r) into bit 56 + r: the sum of 2^(56 - 7j)
 // for j = 0 .. 7 puts that bit's copies at 8r + 56 - 7j, of which only j = r lands in the
 // top byte; and no two copies of a-file bits share a bit (8 dr = 7 dj has no other
@@ -53,7 +52,7 @@ inline constexpr uint64 FileGather = file_gather();
 // adds copies of each square 8k bits up; the copy of the square on file f that lands in
 // the top byte is at bit 56 + f, and as the line has one square per file no two copies
 // share a bit, so there are no carries. The shift drops place 0.
-inline int line_index(uint64 men_on_line) { return int((men_on_line * AFileSquares) >> 57); }
+inline int line_index(uint64 men_on_line) { return int((men_on_line * SetFileA) >> 57); }
 
 }  // namespace reach_detail
 
@@ -64,8 +63,8 @@ inline uint64 bishop_reach(uint64 occupied, int from64) {
     const uint8* places = LinePlaces[from64 & 7];
     const uint64 diagonal = Diagonals[from64].diagonal, antidiagonal = Diagonals[from64].antidiagonal;
     // The places reached, copied into every rank, keep the one square per file on the line.
-    return ((places[line_index(occupied & diagonal)] * AFileSquares) & diagonal) |
-           ((places[line_index(occupied & antidiagonal)] * AFileSquares) & antidiagonal);
+    return ((places[line_index(occupied & diagonal)] * SetFileA) & diagonal) |
+           ((places[line_index(occupied & antidiagonal)] * SetFileA) & antidiagonal);
 }
 
 inline uint64 rook_reach(uint64 occupied, int from64) {
@@ -75,6 +74,6 @@ inline uint64 rook_reach(uint64 occupied, int from64) {
     const uint64 rank = uint64(LinePlaces[file][(occupied >> (rank_shift + 1)) & 127]) << rank_shift;
     // The file: moved onto the a-file, its ranks gathered into the top byte, and the ranks
     // reached put back on the a-file and moved over to the slider's file.
-    const int file_men = int((((occupied >> file) & AFileSquares) * FileGather) >> 57);
+    const int file_men = int((((occupied >> file) & SetFileA) * FileGather) >> 57);
     return rank | (PlacesOnAFile[LinePlaces[from64 >> 3][file_men]] << file);
 }

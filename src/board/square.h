@@ -6,9 +6,15 @@
 #pragma once
 
 #include "board/colour.h"
+#include "system/util.h"
 
 const int SquareNb = 256;
 const int NoSquare = 0;
+
+// The a-file and the first rank as 64-square sets (bit 8 * rank + file, a1 = bit 0);
+// shifted, any file or rank.
+inline constexpr uint64 SetFileA = 0x0101010101010101ULL;
+inline constexpr uint64 SetRank1 = 0xFF;
 
 const int FileA = 4, FileB = 5, FileC = 6, FileD = 7, FileE = 8, FileF = 9, FileG = 10, FileH = 11;
 const int Rank1 = 4, Rank2 = 5, Rank3 = 6, Rank4 = 7, Rank5 = 8, Rank6 = 9, Rank7 = 10, Rank8 = 11;

@@ -98,7 +98,7 @@ void eval_colour_pawns(const board_t* board, int c, int* opening, int* endgame, 
     // The second-rank flag and the set of files from the 64-square set of the pawns (bit
     // 8 * rank + file): a few operations for the side, instead of two per pawn.
     const uint64 pawns = board->pawn_occupied[c];
-    const uint64 second_rank = c == 0 ? uint64(0xFF) << 8 : uint64(0xFF) << 48;
+    const uint64 second_rank = c == 0 ? SetRank1 << 8 : SetRank1 << 48;
     if ((pawns & second_rank) != 0) info->flags[c] |= SecondRankPawnFlag;
     uint64 files = pawns | (pawns >> 32);
     files |= files >> 16;

@@ -8,9 +8,6 @@
 #include "moves/move_do.h"
 #include "moves/move_gen.h"
 
-constexpr uint64 FirstRankSquares = 0xFF;               // a1 .. h1 as 64-square bits
-constexpr uint64 AFileSquares = 0x0101010101010101ULL;  // a1 .. a8
-
 // Plays a move and reports whether the opponent's king is then attacked. Kept out of
 // line: its undo record and the calls would otherwise give every gives-check test a full
 // stack frame, for the rare kinds (castle, promotion, en passant) that come here.
@@ -131,7 +128,7 @@ void gen_quiet_checks(list_t* list, board_t* board) {
             const uint64 checks = (diagonal ? diagonal_checks : 0) | (straight ? straight_checks : 0);
             uint64 lines = 0;
             if (diagonal) lines |= Diagonals[from64].diagonal | Diagonals[from64].antidiagonal;
-            if (straight) lines |= (FirstRankSquares << (from64 & 56)) | (AFileSquares << (from64 & 7));
+            if (straight) lines |= (SetRank1 << (from64 & 56)) | (SetFileA << (from64 & 7));
             if ((lines & checks) == 0) continue;
             uint64 reach = 0;
             if (diagonal) reach |= bishop_reach(occupied, from64);

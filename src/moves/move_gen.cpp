@@ -241,7 +241,7 @@ static inline uint16* gen_pawns(uint16* out, const board_t* board, int me) {
 // so the list is gen_pawns<GenCaptures>'s. Most pawns of a position have neither, and the
 // quiescence search asks for captures at every node.
 static inline uint16* gen_pawn_captures(uint16* out, const board_t* board, int me) {
-    constexpr uint64 SetFileA = 0x0101010101010101ULL, SetFileH = SetFileA << 7;
+    constexpr uint64 SetFileH = SetFileA << 7;
     const uint64 pawns = board->pawn_occupied[me];
     const uint64 enemies = board->colour_occupied[colour_opp(me)];
     uint64 busy;
