@@ -16,6 +16,7 @@
 #include "eval/pawn.h"
 #include "eval/scale.h"
 #include "system/option.h"
+#include "system/thread_count.h"
 
 int PieceActivityWeight = 256;
 int KingSafetyWeight = 256;
@@ -44,7 +45,7 @@ void eval_parameter() {
     EvalParam = table;
     if (&table != EvalParamSelected) {
         EvalParamSelected = &table;
-        for (int thread = 0; thread < 16; thread++) {
+        for (int thread = 0; thread < ThreadMax; thread++) {
             material_clear(thread);
             pawn_clear(thread);
         }

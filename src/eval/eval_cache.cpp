@@ -4,11 +4,13 @@
 
 #include <cstring>
 
+#include "system/thread_count.h"
+
 namespace {
 
 // Zeroed at start-up: generation 0 is never the current one, so every slot starts empty.
-eval_cache_entry_t EvalCacheTable[16][EvalCacheSize];
-king_cover_entry_t KingCoverTable[16][KingCoverCacheSize];
+eval_cache_entry_t EvalCacheTable[ThreadMax][EvalCacheSize];
+king_cover_entry_t KingCoverTable[ThreadMax][KingCoverCacheSize];
 uint16 EvalCacheGeneration = 1;
 
 bool fits_sint16(int x) { return x >= -32767 && x <= 32767; }
@@ -16,7 +18,7 @@ bool fits_sint16(int x) { return x >= -32767 && x <= 32767; }
 }  // namespace
 
 eval_cache_entry_t* eval_cache_slot(uint64 key, int thread) {
-    ASSERT(thread >= 0 && thread < 16);
+    ASSERT(thread >= 0 && thread < ThreadMax);
     return &EvalCacheTable[thread][uint32(key) & (EvalCacheSize - 1)];
 }
 
@@ -36,7 +38,7 @@ void eval_cache_store(eval_cache_entry_t* entry, uint64 key, int known, int valu
 }
 
 king_cover_entry_t* king_cover_slot(uint64 key, int thread) {
-    ASSERT(thread >= 0 && thread < 16);
+    ASSERT(thread >= 0 && thread < ThreadMax);
     return &KingCoverTable[thread][uint32(key) & (KingCoverCacheSize - 1)];
 }
 

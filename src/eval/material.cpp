@@ -22,7 +22,7 @@ struct material_cache_t {
     uint64 hits;
 };
 
-material_cache_t MaterialCache[16];
+material_cache_t MaterialCache[ThreadMax];
 
 // Piece counts of both sides, read once from the board.
 struct counts_t {
@@ -154,7 +154,7 @@ sint16 to_int16(int value) {
 
 void material_init() {
     material_parameter();
-    for (int thread = 0; thread < 16; thread++) {
+    for (int thread = 0; thread < ThreadMax; thread++) {
         MaterialCache[thread].table = nullptr;
         MaterialCache[thread].size = 0;
         MaterialCache[thread].mask = 0;
@@ -178,9 +178,9 @@ void material_alloc() {
     }
 }
 
-// Releases every allocated cache (all 16 slots, so a changed thread count cannot leak one).
+// Releases every allocated cache (all ThreadMax slots, so a changed thread count cannot leak one).
 void material_free() {
-    for (int thread = 0; thread < 16; thread++) {
+    for (int thread = 0; thread < ThreadMax; thread++) {
         material_cache_t* cache = &MaterialCache[thread];
         if (cache->table != nullptr) my_free(cache->table);
         cache->table = nullptr;
@@ -190,7 +190,7 @@ void material_free() {
 }
 
 void material_clear(int thread) {
-    ASSERT(thread >= 0 && thread < 16);
+    ASSERT(thread >= 0 && thread < ThreadMax);
     material_cache_t* cache = &MaterialCache[thread];
     if (cache->table != nullptr) memset(cache->table, 0, sizeof(material_info_t) * cache->size);
     cache->probes = 0;
@@ -204,17 +204,17 @@ void material_parameter() {
     if (weight == MaterialWeight && exchange == ExchangeBonus) return;
     MaterialWeight = weight;
     ExchangeBonus = exchange;
-    for (int thread = 0; thread < 16; thread++) material_clear(thread);
+    for (int thread = 0; thread < ThreadMax; thread++) material_clear(thread);
 }
 
 void material_stats(int thread, uint64* probes, uint64* hits) {
-    ASSERT(thread >= 0 && thread < 16);
+    ASSERT(thread >= 0 && thread < ThreadMax);
     *probes = MaterialCache[thread].probes;
     *hits = MaterialCache[thread].hits;
 }
 
 void material_get_info(material_info_t* info, const board_t* board, int thread) {
-    ASSERT(thread >= 0 && thread < 16);
+    ASSERT(thread >= 0 && thread < ThreadMax);
     material_cache_t* cache = &MaterialCache[thread];
     ASSERT(cache->table != nullptr);
     const uint32 lock = uint32(board->material_key >> 32);

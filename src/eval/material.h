@@ -3,7 +3,7 @@
 // the per-side draw scales and a few rule flags), cached per material key.
 //
 // Invariants and hazards:
-// - Each search thread owns cache `thread` (0..15); nothing is shared, so no lock.
+// - Each search thread owns cache `thread` (0 .. ThreadMax - 1); nothing is shared, so no lock.
 //   A thread must only ever pass its own number.
 // - An entry depends on the counts and on MaterialWeight / ExchangeBonus; entries
 //   stored before those options change stay in the cache (never invalidated).

@@ -25,7 +25,7 @@ struct pawn_cache_t {
     uint64 hits;
 };
 
-pawn_cache_t PawnCache[16];
+pawn_cache_t PawnCache[ThreadMax];
 
 // Penalties and bonuses of one colour's pawns, opening and endgame.
 void eval_colour_pawns(const board_t* board, int c, int* opening, int* endgame, pawn_info_t* info, int* file_set) {
@@ -132,7 +132,7 @@ void pawn_init() {
     QuadRankWeight[8] = 77;    // fifth
     QuadRankWeight[9] = 154;   // sixth
     QuadRankWeight[10] = 256;  // seventh
-    for (int thread = 0; thread < 16; thread++) {
+    for (int thread = 0; thread < ThreadMax; thread++) {
         PawnCache[thread].table = nullptr;
         PawnCache[thread].size = 0;
         PawnCache[thread].mask = 0;
@@ -155,9 +155,9 @@ void pawn_alloc() {
     }
 }
 
-// Releases every allocated cache (all 16 slots, so a changed thread count cannot leak one).
+// Releases every allocated cache (all ThreadMax slots, so a changed thread count cannot leak one).
 void pawn_free() {
-    for (int thread = 0; thread < 16; thread++) {
+    for (int thread = 0; thread < ThreadMax; thread++) {
         pawn_cache_t* cache = &PawnCache[thread];
         if (cache->table != nullptr) my_free(cache->table);
         cache->table = nullptr;
@@ -167,7 +167,7 @@ void pawn_free() {
 }
 
 void pawn_clear(int thread) {
-    ASSERT(thread >= 0 && thread < 16);
+    ASSERT(thread >= 0 && thread < ThreadMax);
     pawn_cache_t* cache = &PawnCache[thread];
     if (cache->table != nullptr) memset(cache->table, 0, sizeof(pawn_info_t) * cache->size);
     cache->probes = 0;
@@ -180,17 +180,17 @@ void pawn_parameter() {
     const int weight = option_get_weight("Pawn Structure");
     if (weight == PawnStructureWeight) return;
     PawnStructureWeight = weight;
-    for (int thread = 0; thread < 16; thread++) pawn_clear(thread);
+    for (int thread = 0; thread < ThreadMax; thread++) pawn_clear(thread);
 }
 
 void pawn_stats(int thread, uint64* probes, uint64* hits) {
-    ASSERT(thread >= 0 && thread < 16);
+    ASSERT(thread >= 0 && thread < ThreadMax);
     *probes = PawnCache[thread].probes;
     *hits = PawnCache[thread].hits;
 }
 
 void pawn_get_info(pawn_info_t* info, const board_t* board, int thread) {
-    ASSERT(thread >= 0 && thread < 16);
+    ASSERT(thread >= 0 && thread < ThreadMax);
     pawn_cache_t* cache = &PawnCache[thread];
     ASSERT(cache->table != nullptr);
     const uint32 lock = uint32(board->pawn_key >> 32);

@@ -23,6 +23,7 @@
 #include "search/threads.h"
 #include "search/trans.h"
 #include "system/option.h"
+#include "system/thread_count.h"
 #include "system/util.h"
 
 namespace {
@@ -36,7 +37,7 @@ bool engine_initialised;
 // True when the line begins with the given text (its blank included).
 bool string_start_with(const char string[], const char start[]) { return strncmp(string, start, strlen(start)) == 0; }
 
-// "Number of Threads" as the engine applies it: 1 to 16. Below 1 (0, a negative number,
+// "Number of Threads" as the engine applies it: 1 to ThreadMax. Below 1 (0, a negative number,
 // text) would leave the main thread without its caches and records.
 int thread_count_option() {
     const int threads = option_get_int("Number of Threads");

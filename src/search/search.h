@@ -33,9 +33,9 @@
 #include "moves/move.h"
 #include "moves/pv.h"
 #include "search/threads.h"
+#include "system/thread_count.h"
 #include "system/util.h"
 
-constexpr int ThreadMax = 16;   // "Number of Threads" is at most 16
 constexpr int MultiPVMax = 10;  // "MultiPV" is at most 10
 // The main thread's poll period in nodes. The fuzz build sets it lower, so that a fuzzed
 // session's "go" followed by "stop" ends after a few hundred nodes, not 10000.

@@ -24,7 +24,7 @@
 #include "system/option.h"
 
 search_settings_t SearchSettings;
-int QsCheckLimit[16];
+int QsCheckLimit[ThreadMax];
 
 namespace {
 

@@ -18,6 +18,7 @@
 
 #include "board/board.h"
 #include "moves/list.h"
+#include "system/thread_count.h"
 #include "system/util.h"
 
 constexpr int NodeAll = -1;
@@ -55,7 +56,7 @@ struct search_settings_t {
 extern search_settings_t SearchSettings;
 // Per thread: a quiescence node tries quiet checks when its depth (plus 1 in check)
 // reaches this limit; set by the node that enters the quiescence search.
-extern int QsCheckLimit[16];
+extern int QsCheckLimit[ThreadMax];
 
 // Reads every setting from the options. Called by the driver before the threads search.
 void search_full_settings();

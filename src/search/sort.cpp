@@ -14,10 +14,10 @@
 #include "moves/move_legal.h"
 #include "moves/see.h"
 
-uint16 Killers[16][256][2];
-uint16 HistoryScore[16][HistorySize];
-uint16 HistoryHit[16][HistorySize];
-uint16 HistoryTotal[16][HistorySize];
+uint16 Killers[ThreadMax][256][2];
+uint16 HistoryScore[ThreadMax][HistorySize];
+uint16 HistoryHit[ThreadMax][HistorySize];
+uint16 HistoryTotal[ThreadMax][HistorySize];
 
 namespace {
 
@@ -84,7 +84,7 @@ bool capture_is_good(int move, const board_t* board) {
 }
 
 void sort_init(int thread) {
-    ASSERT(thread >= 0 && thread < 16);
+    ASSERT(thread >= 0 && thread < ThreadMax);
     memset(Killers[thread], 0, sizeof(Killers[thread]));
     for (int i = 0; i < HistorySize; i++) {
         HistoryScore[thread][i] = 0;

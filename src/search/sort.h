@@ -23,6 +23,7 @@
 #include "moves/list.h"
 #include "moves/move_legal.h"
 #include "moves/see.h"
+#include "system/thread_count.h"
 #include "system/util.h"
 
 constexpr int StageNone = 0;
@@ -66,10 +67,10 @@ struct sort_t {
     list_t bad_captures;  // losing captures, tried after the quiet moves
 };
 
-extern uint16 Killers[16][256][2];
-extern uint16 HistoryScore[16][HistorySize];
-extern uint16 HistoryHit[16][HistorySize];
-extern uint16 HistoryTotal[16][HistorySize];
+extern uint16 Killers[ThreadMax][256][2];
+extern uint16 HistoryScore[ThreadMax][HistorySize];
+extern uint16 HistoryHit[ThreadMax][HistorySize];
+extern uint16 HistoryTotal[ThreadMax][HistorySize];
 
 // Start of a search for the thread: no killers, zero history scores, hit and total 1.
 void sort_init(int thread);
