@@ -60,7 +60,7 @@ static inline int mobility(const board_t* board, int from64, uint64 not_own) {
 }
 
 int piece_mobility(const board_t* board, int from) {
-    const int from64 = square_to_64_fast(from);
+    const int from64 = square_to_64(from);
     const int piece = board->squares[from];
     const uint64 not_own = ~board->colour_occupied[piece_colour(piece)];
     switch (PieceOrder[piece]) {
@@ -98,7 +98,7 @@ __attribute__((always_inline)) static inline void side_activity(const board_t* b
 
     for (const int* p = &board->piece_list[c][1]; *p != 0; p++) {
         const int from = *p;
-        const int from64 = square_to_64_fast(from);
+        const int from64 = square_to_64(from);
         const int piece = squares[from];
         const int file = from & 15;
         const int r = (from >> 4) ^ RankMask[c];

@@ -59,7 +59,7 @@ bool is_legal(int move, board_t* board) { return pseudo_is_legal(move, board); }
 }  // namespace
 
 int history_index(int move, const board_t* board) {
-    return PieceTo12[board->squares[move_from(move)]] * 64 + SquareTo64[move_to(move)];
+    return PieceTo12[board->squares[move_from(move)]] * 64 + square_to_64(move_to(move));
 }
 
 int move_mvv_lva(int move, const board_t* board) { return mvv_lva(move, board); }
