@@ -37,8 +37,8 @@ void eval_colour_pawns(const board_t* board, int c, int* opening, int* endgame, 
 
     for (const int* p = board->pawn_list[c]; *p != 0; p++) {
         const int sq = *p;
-        const int f = sq & 15;
-        const int r = (sq >> 4) ^ RankMask[c];
+        const int f = square_file(sq);
+        const int r = square_rank_rel(sq, c);
 
         // Everything in c's frame: the opponent's sets are reversed. Those of the files
         // beside are read only by the tests that want them: most pawns are not open and
@@ -58,7 +58,7 @@ void eval_colour_pawns(const board_t* board, int c, int* opening, int* endgame, 
             } else if ((neighbours & BitAhead1[r]) != 0) {
                 // A neighbour one rank ahead: it can catch up unless stopped at once.
                 backward = (both & BitAhead1[r]) != 0 || (enemies() & BitAhead2[r]) != 0;
-            } else if (r == 5 && (neighbours & BitEQ[r + 2]) != 0) {
+            } else if (r == Rank2 && (neighbours & BitEQ[r + 2]) != 0) {
                 // A neighbour two ranks ahead, joined by the double step.
                 backward = (both & BitAhead2[r]) != 0 || (enemies() & BitAhead3[r]) != 0;
             } else {
@@ -120,7 +120,7 @@ int single_file_square(const board_t* board, int c, int file_set) {
     const int rear = BitFirst[own];
     const int front = BitLast[own];
     if ((enemies & BitGT[rear]) != 0) return 0;
-    return ((front ^ RankMask[c]) << 4) | f;
+    return square_make(f, front ^ RankMask[c]);
 }
 
 }  // namespace
@@ -128,10 +128,10 @@ int single_file_square(const board_t* board, int c, int file_set) {
 void pawn_init() {
     pawn_parameter();
     for (int r = 0; r < 16; r++) QuadRankWeight[r] = 0;
-    QuadRankWeight[7] = 26;    // fourth rank
-    QuadRankWeight[8] = 77;    // fifth
-    QuadRankWeight[9] = 154;   // sixth
-    QuadRankWeight[10] = 256;  // seventh
+    QuadRankWeight[Rank4] = 26;
+    QuadRankWeight[Rank5] = 77;
+    QuadRankWeight[Rank6] = 154;
+    QuadRankWeight[Rank7] = 256;
     for (int thread = 0; thread < ThreadMax; thread++) {
         PawnCache[thread].table = nullptr;
         PawnCache[thread].size = 0;

@@ -15,7 +15,7 @@ bool same_colour(int a, int b) { return (((a ^ (a >> 4)) ^ (b ^ (b >> 4))) & 1) 
 // top-bottom for a Black pawn, then left-right when the pawn is on e..h.
 int normaliser(const board_t* board, int pawn_side) {
     int mirror = pawn_side == 1 ? 0xF0 : 0;
-    if (square_file(board->pawn_list[pawn_side][0] ^ mirror) > 7) mirror ^= 0x0F;
+    if (square_file(board->pawn_list[pawn_side][0] ^ mirror) > FileD) mirror ^= 0x0F;
     return mirror;
 }
 

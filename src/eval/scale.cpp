@@ -20,9 +20,6 @@ bool no_bishop_on_colour_of(const board_t* board, int colour, int square) {
     return true;
 }
 
-// Relative rank index of a square for colour c (4 = first rank .. 11 = eighth).
-int relative_rank(int square, int c) { return square_rank(square) ^ RankMask[c]; }
-
 // Bishop b controls some square of the pawn's path from the square in front of P to the
 // promotion square, with the defending king k not standing between (no other blocker).
 bool bishop_stops_pawn(int pawn, int king, int bishop) {
@@ -75,14 +72,14 @@ void colour_flag_rules(const board_t* board, const material_info_t* mat, const p
     }
     // 2. The defending king blockades the pawn file on a square the bishop cannot attack.
     if ((flags & PawnsVsPieceFlag) != 0 && single != 0 && square_file(their_king) == square_file(single) &&
-        relative_rank(their_king, c) > relative_rank(single, c) && no_bishop_on_colour_of(board, c, their_king)) {
+        square_rank_rel(their_king, c) > square_rank_rel(single, c) && no_bishop_on_colour_of(board, c, their_king)) {
         w[c] = 1;
     }
     // 3. Knight and pawn, the king in front of a pawn not yet past the sixth rank.
     if ((flags & KnightPawnFlag) != 0) {
         const int p = board->pawn_list[c][0];
-        if (square_file(their_king) == square_file(p) && relative_rank(their_king, c) > relative_rank(p, c) &&
-            relative_rank(p, c) <= 9) {
+        if (square_file(their_king) == square_file(p) && square_rank_rel(their_king, c) > square_rank_rel(p, c) &&
+            square_rank_rel(p, c) <= Rank6) {
             w[c] = 1;
         }
     }
@@ -146,7 +143,7 @@ void eval_normalised_list(int list[], const board_t* board, int colour) {
     list[n] = 0;
     ASSERT(n <= 5);
     int mirror = 0;
-    if (board->pawn_count[colour] > 0 && square_file(board->pawn_list[colour][0]) >= 8) mirror ^= 0x0F;
+    if (board->pawn_count[colour] > 0 && square_file(board->pawn_list[colour][0]) >= FileE) mirror ^= 0x0F;
     if (colour == 1) mirror ^= 0xF0;
     for (int i = 0; i < n; i++) list[i] ^= mirror;
 }
