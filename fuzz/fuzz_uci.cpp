@@ -36,8 +36,7 @@
 
 #include "book/book.h"
 #include "eval/egbb.h"
-#include "eval/material.h"
-#include "eval/pawn.h"
+#include "eval/eval_cache.h"
 #include "harness.h"
 #include "interface/go.h"
 #include "interface/protocol.h"
@@ -120,8 +119,7 @@ void end_session() {
     if (GoState.search_running) harness_fail("a search is still running after end of input");
     if (threads_worker_count() > 0) exit_threads();
     if (Trans->table != nullptr) trans_free(Trans);
-    pawn_free();
-    material_free();
+    eval_cache_free_all();
     book_close();
     fresh_options();
     NumberThreads = 1;

@@ -6,7 +6,7 @@
 //
 // Invariants and hazards:
 // - EvalParam is written between searches only (eval_parameter, or a tuner between
-//   its passes, which must then clear the material, pawn and evaluation caches it
+//   its passes, which must then empty every cache of the evaluation (eval_cache.h) it
 //   evaluates with).
 // - The hand-set table gives exactly the evaluation the engine had before the table
 //   existed: each number stands where its literal stood, and the multipliers given in

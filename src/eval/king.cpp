@@ -134,7 +134,7 @@ int cover_penalty_cached(const board_t* board, int c, int king, int thread) {
     const int rights =
         board->castle_flags & (c == 0 ? CastleWhiteKing | CastleWhiteQueen : CastleBlackKing | CastleBlackQueen);
     const uint64 key = board->pawn_key ^ hash_piece_key(board->squares[king], king) ^ Castle64[rights];
-    king_cover_entry_t* entry = king_cover_slot(key, thread);
+    king_cover_entry_t* entry = thread_cache_slot(&KingCoverCache, key, thread);
     if (king_cover_known(entry, key)) return entry->penalty;
     const int penalty = cover_penalty(board, c, king) * EvalParam.king_cover / 16;
     king_cover_store(entry, key, penalty);

@@ -13,8 +13,6 @@
 #include "eval/egbb.h"
 #include "eval/eval.h"
 #include "eval/eval_cache.h"
-#include "eval/material.h"
-#include "eval/pawn.h"
 #include "interface/go.h"
 #include "interface/position_command.h"
 #include "interface/startup.h"
@@ -65,12 +63,8 @@ void clear_hash() {
     if (!engine_initialised) return;  // nothing exists yet
     trans_clear(Trans);
     const int threads = threads_count();
-    for (int thread = 0; thread < threads; thread++) {
-        sort_init(thread);
-        pawn_clear(thread);
-        material_clear(thread);
-    }
-    eval_cache_clear();
+    for (int thread = 0; thread < threads; thread++) sort_init(thread);
+    eval_cache_clear_all();
 }
 
 // A button is set by its name alone: "setoption name Clear Hash" (some GUIs add
@@ -111,11 +105,9 @@ void parse_setoption(char string[]) {
             }
             if (my_string_equal(name, "Number of Threads") && thread_count_option() != NumberThreads) {
                 exit_threads();
-                pawn_free();
-                material_free();
+                eval_cache_free_all();
                 NumberThreads = thread_count_option();
-                pawn_alloc();
-                material_alloc();
+                eval_cache_alloc_all();
                 search_clear();
                 start_suspend_threads();
             }
@@ -171,6 +163,7 @@ void process_command_line() {
     } else if (strcmp(string, "ucinewgame") == 0) {
         if (!go_busy() && engine_initialised) {
             trans_clear(Trans);
+            eval_cache_clear_all();
         }
     }
 }

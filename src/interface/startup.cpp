@@ -11,6 +11,7 @@
 #include "board/vector.h"
 #include "book/book.h"
 #include "eval/eval.h"
+#include "eval/eval_cache.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "moves/move_do.h"
@@ -29,9 +30,8 @@ void startup_tables_init() {
 
 void startup_eval_init() {
     pawn_init();
-    pawn_alloc();
     material_init();
-    material_alloc();
+    eval_cache_alloc_all();
     pst_init();
     eval_init();
 }

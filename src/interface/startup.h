@@ -8,8 +8,8 @@
 // The option table must already be initialised.
 void startup_tables_init();
 
-// The evaluation's share of the deferred initialisation: the per-thread pawn and
-// material caches for NumberThreads threads, the piece-square table and the evaluation's
+// The evaluation's share of the deferred initialisation: the per-thread caches of the
+// evaluation for NumberThreads threads, the piece-square table and the evaluation's
 // weights and tables, all read from the current options.
 void startup_eval_init();
 

@@ -10,8 +10,6 @@
 #include <sstream>
 
 #include "eval/eval_cache.h"
-#include "eval/material.h"
-#include "eval/pawn.h"
 #include "tune_fit.h"
 
 namespace {
@@ -118,11 +116,7 @@ void tune_table_apply(const tune_table_t& table) {
     EvalParam = table.eval;
     PstParam = table.pst;
     pst_build(PstActivityWeight, PstKingSafetyWeight, PstPawnWeight);
-    for (int thread = 0; thread < 16; thread++) {
-        material_clear(thread);
-        pawn_clear(thread);
-    }
-    eval_cache_clear();
+    eval_cache_clear_all();
 }
 
 bool tune_write_table(const tune_table_t& table, const std::string& dir, const std::string& note, std::string* error) {
