@@ -218,8 +218,8 @@ __attribute__((always_inline)) static inline void activity(const board_t* board,
 
 // The mobility counts are a good share of the evaluation's time, and the portable build has
 // no population-count instruction: set_count is a dozen shifts and masks per set. On x86-64
-// the processor is asked once at start-up, and one that has the instruction runs a copy of
-// the activity compiled for it. Either copy counts the same squares.
+// the processor is asked once at start-up (activity_init), and one that has the instruction
+// runs a copy of the activity compiled for it. Either copy counts the same squares.
 #if defined(__x86_64__) && !defined(__POPCNT__)
 namespace {
 
@@ -229,13 +229,14 @@ __attribute__((target("popcnt"))) void activity_popcnt(const board_t* board, con
     activity<true>(board, mat, pawn, op, eg, attackers);
 }
 
-bool cpu_has_popcnt() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("popcnt");
-}
-const bool CpuHasPopcnt = cpu_has_popcnt();
+bool CpuHasPopcnt = false;  // the portable count until activity_init has asked
 
 }  // namespace
+
+void activity_init() {
+    __builtin_cpu_init();
+    CpuHasPopcnt = __builtin_cpu_supports("popcnt");
+}
 
 void eval_activity(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int op[2], int eg[2],
                    king_attackers_t attackers[2]) {
@@ -247,6 +248,8 @@ void eval_activity(const board_t* board, const material_info_t* mat, const pawn_
 }
 #else
 // Elsewhere set_count itself uses the instruction when the build's processor has one.
+void activity_init() {}
+
 void eval_activity(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int op[2], int eg[2],
                    king_attackers_t attackers[2]) {
     activity<false>(board, mat, pawn, op, eg, attackers);

@@ -23,7 +23,8 @@ int main() {
     // 4. Options, before any module reads one.
     option_init();
 
-    // 5-11. Board geometry, piece values, attack tables, make's castling table, keys.
+    // 5-11. Board geometry, piece values, attack tables, make's castling table, keys, and
+    //       the processor's population count for the evaluation.
     startup_tables_init();
 
     // 12. The transposition-table record, empty, no memory yet.

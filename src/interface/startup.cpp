@@ -10,6 +10,7 @@
 #include "board/value.h"
 #include "board/vector.h"
 #include "book/book.h"
+#include "eval/activity.h"
 #include "eval/eval.h"
 #include "eval/eval_cache.h"
 #include "eval/material.h"
@@ -26,6 +27,7 @@ void startup_tables_init() {
     move_do_init();
     random_init();
     hash_init();
+    activity_init();
 }
 
 void startup_eval_init() {
