@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     srand(1);
     // The loop never returns: it ends at end of input (status 0) or with a specified
     // fatal exit (status 1), both outside any search.
-    if (HARNESS_RUN(loop())) harness_fail("the command loop returned");
+    if (HARNESS_RUN(protocol_loop())) harness_fail("the command loop returned");
     end_session();
     return 0;
 }

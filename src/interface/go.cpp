@@ -126,7 +126,7 @@ void report_best_move() {
 
 }  // namespace
 
-void go_parse(const char string[], go_request_t* request, board_t* board) {
+void go_request_parse(const char string[], go_request_t* request, board_t* board) {
     request->wtime = request->btime = request->winc = request->binc = request->movetime = -1.0;
     request->depth = request->mate = request->movestogo = -1;
     request->infinite = request->ponder = false;
@@ -237,11 +237,11 @@ void go_limits(const go_request_t* request, int side_to_move) {
     if (request->ponder || request->infinite) SearchInput.until_stop = true;
 }
 
-void parse_go(const char string[]) {
+void go_run(const char string[]) {
     if (go_busy()) return;
 
     go_request_t request;
-    go_parse(string, &request, &SearchInput.position);
+    go_request_parse(string, &request, &SearchInput.position);
     search_clear();
     go_limits(&request, SearchInput.position.side_to_move);
 

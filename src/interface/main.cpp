@@ -36,6 +36,6 @@ int main() {
     egbb_load("c:/egbb/", 16777216);
 
     // 15. The command loop never returns.
-    loop();
+    protocol_loop();
     return 0;
 }

@@ -1,5 +1,5 @@
 // The UCI command loop. One line is one command; the same executor runs nested inside
-// a search (through event()), where the flags below keep it from touching anything the
+// a search (through protocol_poll()), where the flags below keep it from touching anything the
 // search is using.
 
 #include "interface/protocol.h"
@@ -119,7 +119,7 @@ void parse_setoption(char string[]) {
 }
 
 // Reads one line and executes it. The buffer is local, so a nested activation
-// (inside a search, through event()) has its own.
+// (inside a search, through protocol_poll()) has its own.
 void process_command_line() {
     char string[LineSize];
     if (!my_file_read_line(stdin, string, LineSize)) my_exit(EXIT_SUCCESS);  // end of input
@@ -134,7 +134,7 @@ void process_command_line() {
     } else if (string_start_with(string, "go ")) {
         if (!go_busy()) {
             deferred_init();
-            parse_go(string);
+            go_run(string);
         }
     } else if (strcmp(string, "isready") == 0) {
         if (!go_busy()) deferred_init();
@@ -170,8 +170,8 @@ void process_command_line() {
 
 }  // namespace
 
-void loop() {
-    SearchInputHook = event;
+void protocol_loop() {
+    SearchInputHook = protocol_poll;
     engine_initialised = false;
     go_reset();
 
@@ -181,6 +181,6 @@ void loop() {
     for (;;) process_command_line();
 }
 
-void event() {
+void protocol_poll() {
     while (!search_flag_get(&SearchInfo[0].stop_request) && input_available()) process_command_line();
 }

@@ -135,7 +135,7 @@ run_t search_once(quiet_io_t* io, const char fen[], int depth) {
     dup2(io->null_out, STDOUT_FILENO);
     dup2(io->empty_in[0], STDIN_FILENO);
     const double start = now_real();
-    parse_go(line);
+    go_run(line);
     const double seconds = now_real() - start;
     dup2(io->saved_in, STDIN_FILENO);
     dup2(io->saved_out, STDOUT_FILENO);
