@@ -24,6 +24,7 @@
 #include "search/trans.h"
 #include "system/option.h"
 #include "system/util.h"
+#include "system/version.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ void process_command_line() {
     } else if (strcmp(string, "stop") == 0) {
         go_stop();
     } else if (strcmp(string, "uci") == 0) {
-        send("id name Varn 1.4.1SE");
+        send("id name Varn " VARN_VERSION "SE");
         send("id author the Varn developers");
         option_list();
         send("uciok");
