@@ -40,11 +40,25 @@ namespace {
 const char FakeEngine[] = VARN_TEST_DATA "/referee/fake_engine.sh";
 const char Sample[] = VARN_TEST_DATA "/datagen/sample.bin";
 
-// A file name of its own in a fresh directory; the directory is left in /tmp on failure.
+// The files the tests made, each alone in its directory; both removed when the program ends.
+struct temp_files_t {
+    std::vector<std::string> paths;
+    ~temp_files_t() {
+        for (const std::string& path : paths) {
+            unlink(path.c_str());
+            rmdir(path.substr(0, path.rfind('/')).c_str());
+        }
+    }
+};
+temp_files_t TempFiles;
+
+// A file name of its own in a fresh directory.
 std::string temp_path(const std::string& name) {
     char pattern[] = "/tmp/varn-datagen-test-XXXXXX";
     const char* dir = mkdtemp(pattern);
-    return std::string(dir != nullptr ? dir : "/tmp") + "/" + name;
+    const std::string path = std::string(dir != nullptr ? dir : "/tmp") + "/" + name;
+    if (dir != nullptr) TempFiles.paths.push_back(path);
+    return path;
 }
 
 int64_t file_size(const std::string& path) {
