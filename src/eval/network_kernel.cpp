@@ -65,16 +65,16 @@ __attribute__((target("avx2"))) void apply_avx2_tiles(sint16* dst, const sint16*
     const int hidden = net->hidden;
     for (int base = 0; base < hidden; base += 16 * Regs) {
         __m256i a[Regs];
-        for (int r = 0; r < Regs; r++) a[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(src + base) + r);
+        for (int r = 0; r < Regs; r++) a[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + base) + r);
         for (int i = 0; i < sub_count; i++) {
             const __m256i* row = reinterpret_cast<const __m256i*>(net->w1 + size_t(subs[i]) * hidden + base);
-            for (int r = 0; r < Regs; r++) a[r] = _mm256_sub_epi16(a[r], _mm256_load_si256(row + r));
+            for (int r = 0; r < Regs; r++) a[r] = _mm256_sub_epi16(a[r], _mm256_loadu_si256(row + r));
         }
         for (int i = 0; i < add_count; i++) {
             const __m256i* row = reinterpret_cast<const __m256i*>(net->w1 + size_t(adds[i]) * hidden + base);
-            for (int r = 0; r < Regs; r++) a[r] = _mm256_add_epi16(a[r], _mm256_load_si256(row + r));
+            for (int r = 0; r < Regs; r++) a[r] = _mm256_add_epi16(a[r], _mm256_loadu_si256(row + r));
         }
-        for (int r = 0; r < Regs; r++) _mm256_store_si256(reinterpret_cast<__m256i*>(dst + base) + r, a[r]);
+        for (int r = 0; r < Regs; r++) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + base) + r, a[r]);
     }
 }
 
@@ -92,9 +92,9 @@ __attribute__((target("avx2"))) __m256i output_sum_avx2(__m256i sum, const sint1
                                                         __m256i top) {
     const __m256i zero = _mm256_setzero_si256();
     for (int j = 0; j < hidden; j += 16) {
-        __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(acc + j));
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc + j));
         v = _mm256_min_epi16(_mm256_max_epi16(v, zero), top);
-        const __m256i vw = _mm256_mullo_epi16(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(w2 + j)));
+        const __m256i vw = _mm256_mullo_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w2 + j)));
         sum = _mm256_add_epi32(sum, _mm256_madd_epi16(vw, v));
     }
     return sum;

@@ -7,8 +7,9 @@
 //
 // Hazards: the AVX2 functions are compiled for that instruction set alone (a target
 // attribute, not the build's flags), so only the dispatch here may call them, and only
-// after network_kernel_init found AVX2. Arrays are 64-byte aligned (rows of H int16 with
-// H a multiple of 32).
+// after network_kernel_init found AVX2. The engine's own arrays are 64-byte aligned (rows
+// of H int16 with H a multiple of 32); the loads and stores do not rely on it, so a
+// caller's buffer (a test's) may lie anywhere.
 #pragma once
 
 #include "eval/network.h"
