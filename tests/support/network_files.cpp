@@ -46,42 +46,17 @@ std::string bad_magic() {
     b[0] = 'X';
     return b;
 }
-std::string version_2() {
+// The small network with one header field changed.
+std::string small_with_u32(size_t offset, uint32 v) {
     std::string b = small();
-    put_u32(&b, 8, 2);
-    return b;
-}
-std::string inputs_769() {
-    std::string b = small();
-    put_u32(&b, 12, 769);
-    return b;
-}
-std::string hidden_48() {
-    std::string b = small();
-    put_u32(&b, 16, 48);
-    return b;
-}
-std::string hidden_64() {  // a shape the payload size in the header does not match
-    std::string b = small();
-    put_u32(&b, 16, 64);
+    put_u32(&b, offset, v);
     return b;
 }
 std::string hidden_64_sized() {  // shape and header agree, the file is too short for them
-    std::string b = small();
-    put_u32(&b, 16, 64);
     const uint64 size = network_payload_size(64);
+    std::string b = small_with_u32(16, 64);
     put_u32(&b, 40, uint32(size));
     put_u32(&b, 44, uint32(size >> 32));
-    return b;
-}
-std::string activation_2() {
-    std::string b = small();
-    put_u32(&b, 20, 2);
-    return b;
-}
-std::string qa_0() {
-    std::string b = small();
-    put_u32(&b, 24, 0);
     return b;
 }
 std::string bad_crc() {
@@ -89,20 +64,15 @@ std::string bad_crc() {
     b[size_t(NetworkHeaderSize) + 1000] ^= 0x10;
     return b;
 }
-std::string output_weight_128() {
+// The small network with one weight changed, its checksum put right.
+std::string small_with_weight(size_t offset, int v) {
     std::string b = small();
-    put_s16(&b, SmallW2, 128);
+    put_s16(&b, offset, v);
     return with_crc(b);
 }
 std::string qa_300() {  // 300 * 127 overflows the int16 product
-    std::string b = small();
-    put_u32(&b, 24, 300);
+    std::string b = small_with_u32(24, 300);
     put_s16(&b, SmallW2 + 6, 127);
-    return with_crc(b);
-}
-std::string accumulator_overflow() {  // 32 * 1100 > 32767 for hidden unit 5
-    std::string b = small();
-    put_s16(&b, size_t(NetworkHeaderSize) + 2 * 5, 1100);
     return with_crc(b);
 }
 std::string output_sum_overflow() {  // 512 weights of 127 at QA 255: beyond int32
@@ -137,17 +107,20 @@ const std::vector<network_fault_t>& network_faults() {
         {"payload-cut", "truncated: 49248 payload bytes", short_payload, false},
         {"too-long", "too long: 49349 payload bytes", long_payload, false},
         {"bad-magic", "bad magic", bad_magic, false},
-        {"version", "format version 2", version_2, false},
-        {"inputs", "769 inputs", inputs_769, false},
-        {"hidden-size", "hidden size 48", hidden_48, false},
-        {"shape", "payload size 49348 in the header, the shape needs 98692", hidden_64, false},
+        {"version", "format version 2", [] { return small_with_u32(8, 2); }, false},
+        {"inputs", "769 inputs", [] { return small_with_u32(12, 769); }, false},
+        {"hidden-size", "hidden size 48", [] { return small_with_u32(16, 48); }, false},
+        // A shape the payload size in the header does not match.
+        {"shape", "payload size 49348 in the header, the shape needs 98692", [] { return small_with_u32(16, 64); },
+         false},
         {"shape-sized", "truncated: 49348 payload bytes, the header says 98692", hidden_64_sized, false},
-        {"activation", "activation 2", activation_2, false},
-        {"quantisation", "QA 0", qa_0, false},
+        {"activation", "activation 2", [] { return small_with_u32(20, 2); }, false},
+        {"quantisation", "QA 0", [] { return small_with_u32(24, 0); }, false},
         {"checksum", "checksum mismatch", bad_crc, false},
-        {"output-weight", "output weight 0 is 128", output_weight_128, false},
+        {"output-weight", "output weight 0 is 128", [] { return small_with_weight(SmallW2, 128); }, false},
         {"product", "QA 300 times the largest output weight 127 overflows int16", qa_300, false},
-        {"accumulator", "hidden unit 5 can reach", accumulator_overflow, false},
+        {"accumulator", "hidden unit 5 can reach",  // 32 * 1100 > 32767 for hidden unit 5
+         [] { return small_with_weight(size_t(NetworkHeaderSize) + 2 * 5, 1100); }, false},
         {"output-sum", "beyond int32", output_sum_overflow, false},
     };
     return Faults;
