@@ -220,19 +220,20 @@ void network_reset() {
 }
 
 void network_parameter() {
-    NetworkEvalOn = option_get_bool("Varn Network Evaluation");
+    NetworkEvalOn = option_get_bool("Varn Network Evaluation") && Network != nullptr;
     NetworkScaleOn = option_get_bool("Varn Network Draw Scaling");
     BoardChangeOn = NetworkEvalOn;  // make records its changes only for the network
-    if (NetworkFileTried == nullptr || strcmp(option_get_string("EvalFile"), NetworkFileTried) != 0) {
-        network_load_option();
-    }
+    // Nothing tried yet counts as the empty text: a program that runs the command loop
+    // without the start-up tables (a test) never loads a network it does not ask for.
+    const char* tried = NetworkFileTried == nullptr ? "" : NetworkFileTried;
+    if (strcmp(option_get_string("EvalFile"), tried) != 0) network_load_option();
 }
 
 void network_load_option() {
     const char* name = option_get_string("EvalFile");
     file_name_set(&NetworkFileTried, name);
     if (my_string_empty(name) || strcmp(name, "<empty>") == 0) {
-        if (Network != &BuiltinNetwork) {
+        if (Network != nullptr && Network != &BuiltinNetwork) {
             network_reset();
             send("info string EvalFile empty: the built-in network");
         }
