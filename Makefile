@@ -31,7 +31,7 @@ run: deps
 	@$(MAKE) --no-print-directory $(PROFILE)/built >&2
 	@exec ./$(PROFILE)/varn
 
-PROFILE_INPUTS := $(shell find src tools -name '*.cpp' -o -name '*.h') CMakeLists.txt Makefile
+PROFILE_INPUTS := $(shell find src tools -name '*.cpp' -o -name '*.h') $(wildcard networks/*.nnue) CMakeLists.txt Makefile
 $(PROFILE)/built: $(PROFILE_INPUTS)
 	$(MAKE) --no-print-directory profile-build
 	touch $@

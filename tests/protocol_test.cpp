@@ -53,6 +53,8 @@ const std::vector<std::string> DefaultOptionLines = {
     "option name UCI_Elo type spin default 1600 min 1350 max 1850",
     "option name UCI_Chess960 type check default false",
     "option name Varn Tuned Evaluation type check default false",
+    "option name Varn Network Evaluation type check default false",
+    "option name EvalFile type string default <empty>",
 };
 
 // An engine started and past its start-up lines: the banner and the notice that the

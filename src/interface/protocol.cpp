@@ -14,6 +14,7 @@
 #include "eval/eval.h"
 #include "eval/eval_cache.h"
 #include "eval/material.h"
+#include "eval/network.h"
 #include "eval/pawn.h"
 #include "interface/go.h"
 #include "interface/position_command.h"
@@ -103,6 +104,8 @@ void parse_setoption(char string[]) {
         if (my_string_equal(name, "Bitbases Path") || my_string_equal(name, "Bitbases Cache Size")) {
             egbb_parameter();
         }
+        // The network file is loaded whenever "EvalFile" is set (a refused one keeps the network in use).
+        if (my_string_equal(name, "EvalFile")) network_load_option();
 
         if (engine_initialised) {
             if (my_string_equal(name, "Hash") && option_get_int("Hash") >= 4) {

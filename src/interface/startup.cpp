@@ -12,6 +12,7 @@
 #include "book/book.h"
 #include "eval/eval.h"
 #include "eval/material.h"
+#include "eval/network.h"
 #include "eval/pawn.h"
 #include "moves/move_do.h"
 
@@ -25,6 +26,7 @@ void startup_tables_init() {
     move_do_init();
     random_init();
     hash_init();
+    network_init();
 }
 
 void startup_eval_init() {

@@ -4,7 +4,9 @@
 #pragma once
 
 // Geometry, piece codes, rank sets, piece values, distances, attack tables, make's
-// castling table and the hash keys, in that order (each step reads the ones before).
+// castling table, the hash keys and the network evaluation's inference code (AVX2 or
+// portable, by the processor) with the built-in network, in that order (each step reads
+// the ones before).
 // The option table must already be initialised.
 void startup_tables_init();
 
