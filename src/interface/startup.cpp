@@ -14,6 +14,7 @@
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "moves/move_do.h"
+#include "search/search_full.h"
 
 void startup_tables_init() {
     square_init();
@@ -25,6 +26,7 @@ void startup_tables_init() {
     move_do_init();
     random_init();
     hash_init();
+    search_full_reduction_init();
 }
 
 void startup_eval_init() {

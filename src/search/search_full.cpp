@@ -33,25 +33,9 @@ constexpr int CheckSeeLimit = -100;                 // checks and captures losin
 constexpr int MateBoundLimit = ValueEvalLimit + 1;  // 29745: table values beyond it are mate bounds
 
 // Late-move reductions by the node's depth and the number of moves searched before the
-// move: ln(depth) * ln(moves) / divisor, rounded, at PV nodes with a larger divisor and
-// rounded down, so that the principal line keeps most of its depth.
-struct reduction_table_t {
-    sint8 plies[2][ReductionDepthMax][ReductionMovesMax];  // [pv][depth][moves searched]
-};
-
-reduction_table_t reduction_table_make() {
-    reduction_table_t table{};
-    for (int depth = 1; depth < ReductionDepthMax; depth++) {
-        for (int moves = 1; moves < ReductionMovesMax; moves++) {
-            const double product = std::log(double(depth)) * std::log(double(moves));
-            table.plies[0][depth][moves] = sint8(0.5 + product / 2.0);
-            table.plies[1][depth][moves] = sint8(product / 3.0);
-        }
-    }
-    return table;
-}
-
-const reduction_table_t Reductions = reduction_table_make();
+// move, [pv][depth][moves searched], filled by search_full_reduction_init (depth 0 and
+// moves 0 are never read).
+sint8 Reductions[2][ReductionDepthMax][ReductionMovesMax];
 
 int combo_mode(const char name[], const char always[], const char middle[], const char never[], int fallback) {
     const char* value = option_get_string(name);
@@ -175,11 +159,23 @@ void search_full_settings() {
     s->late_history_threshold = (option_get_int_in_range("Varn History Threshold") * 16384 + 50) / 100;
 }
 
+// ln(depth) * ln(moves) / divisor, rounded, at PV nodes with a larger divisor and rounded
+// down, so that the principal line keeps most of its depth.
+void search_full_reduction_init() {
+    for (int depth = 1; depth < ReductionDepthMax; depth++) {
+        for (int moves = 1; moves < ReductionMovesMax; moves++) {
+            const double product = std::log(double(depth)) * std::log(double(moves));
+            Reductions[0][depth][moves] = sint8(0.5 + product / 2.0);
+            Reductions[1][depth][moves] = sint8(product / 3.0);
+        }
+    }
+}
+
 int search_full_reduction(bool pv, int depth, int moves_searched) {
     if (depth >= ReductionDepthMax) depth = ReductionDepthMax - 1;
     if (moves_searched >= ReductionMovesMax) moves_searched = ReductionMovesMax - 1;
     if (depth < 1 || moves_searched < 1) return 0;
-    return Reductions.plies[pv ? 1 : 0][depth][moves_searched];
+    return Reductions[pv ? 1 : 0][depth][moves_searched];
 }
 
 int search_full_late_move_count(int depth) { return 3 + depth * depth; }

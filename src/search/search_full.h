@@ -92,8 +92,10 @@ bool search_full_is_passer_push(int move, const board_t* board);
 constexpr int ReductionDepthMax = 64;
 constexpr int ReductionMovesMax = 64;
 constexpr int LateMovePruningDepth = 4;
-// Plies of reduction from a table computed at start-up: grows with the logarithms of the
-// depth and of the move's place, less at PV nodes.
+// Fills the reduction table; called once at start-up (startup_tables_init), before any search.
+void search_full_reduction_init();
+// Plies of reduction from the table of search_full_reduction_init: grows with the
+// logarithms of the depth and of the move's place, less at PV nodes.
 int search_full_reduction(bool pv, int depth, int moves_searched);
 // The number of searched moves after which late-move pruning skips quiet moves.
 int search_full_late_move_count(int depth);
