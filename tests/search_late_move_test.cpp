@@ -69,7 +69,6 @@ protected:
         search_clear();
         my_timer_reset(&SearchCurrent[0].clock);
         search_full_settings();
-        QsCheckLimit[0] = 100;
         trans_clear(Trans);
     }
     void TearDown() override {

@@ -24,7 +24,6 @@
 #include "system/option.h"
 
 search_settings_t SearchSettings;
-int QsCheckLimit[16];
 
 namespace {
 
@@ -181,8 +180,6 @@ int search_full_reduction(bool pv, int depth, int moves_searched) {
 int search_full_late_move_count(int depth) { return 3 + depth * depth; }
 
 void search_full_init(list_t* list, board_t* board, int thread) {
-    QsCheckLimit[thread] = 1 - SearchSettings.qs_check_plies;
-
     // Canonical order first, so that equal sort values keep a fixed order.
     list_note(list);
     list_sort(list);
@@ -238,8 +235,7 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
 
     // 1. At the horizon the quiescence search takes over.
     if (depth <= 0) {
-        QsCheckLimit[thread] = qs_limit_for(node_type);
-        return search_full_qs(board, alpha, beta, 0, height, pv, thread);
+        return search_full_qs(board, alpha, beta, 0, height, pv, qs_limit_for(node_type), thread);
     }
 
     // 2. Count the node (and poll).
@@ -360,8 +356,7 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
     } else {
         // 11. Razoring: far below beta near the leaves, let the quiescence search decide.
         if (depth <= 3 && node_type != NodePV && eval(board, alpha, beta, thread) < beta - RazorMargin) {
-            QsCheckLimit[thread] = qs_limit_for(NodeCut);
-            const int value = search_full_qs(board, alpha, beta, 0, height, pv, thread);
+            const int value = search_full_qs(board, alpha, beta, 0, height, pv, qs_limit_for(NodeCut), thread);
             if (value < beta) return value;
         }
     }

@@ -53,14 +53,11 @@ struct search_settings_t {
 };
 
 extern search_settings_t SearchSettings;
-// Per thread: a quiescence node tries quiet checks when its depth (plus 1 in check)
-// reaches this limit; set by the node that enters the quiescence search.
-extern int QsCheckLimit[16];
 
 // Reads every setting from the options. Called by the driver before the threads search.
 void search_full_settings();
-// Start of a thread's search: its quiescence check limit, and the root list ordered as
-// table move, winning captures, killers, quiet moves by history, losing captures.
+// Start of a thread's search: the root list ordered as table move, winning captures,
+// killers, quiet moves by history, losing captures.
 void search_full_init(list_t* list, board_t* board, int thread);
 
 // One line of the root search to the depth; records SearchBest[thread][line] and keeps
@@ -69,7 +66,11 @@ int search_full_root(list_t* list, board_t* board, int depth, bool first_iterati
 
 int search_full_node(board_t* board, int alpha, int beta, int depth, int height, uint16 pv[], int node_type,
                      bool capture_extended, int thread);
-int search_full_qs(board_t* board, int alpha, int beta, int depth, int height, uint16 pv[], int thread);
+// The quiescence search from depth 0 downwards: a node tries quiet checks while its depth
+// (plus 1 in check) reaches check_limit, which the node entering it sets from "Quiescence
+// Check Plies" (one ply more at PV nodes) and every quiescence node hands on unchanged.
+int search_full_qs(board_t* board, int alpha, int beta, int depth, int height, uint16 pv[], int check_limit,
+                   int thread);
 
 // Depth of the child after the move: depth (an extension) or depth - 1. Sets
 // *extended_capture when the move is a capture that got its extension.
