@@ -1,13 +1,12 @@
-// The node search below the root, its settings and its depth rules.
+// The node search below the root, its settings and its late-move reduction table (the
+// child's depth rules are inline in search_full.h).
 
 #include "search/search_full.h"
 
 #include <cmath>
 
 #include "board/attack.h"
-#include "board/pawn_bit.h"
 #include "board/piece.h"
-#include "board/square.h"
 #include "board/value.h"
 #include "eval/egbb.h"
 #include "eval/eval.h"
@@ -17,7 +16,6 @@
 #include "moves/move_do.h"
 #include "moves/move_legal.h"
 #include "moves/pv.h"
-#include "moves/see.h"
 #include "search/search.h"
 #include "search/sort.h"
 #include "search/trans.h"
@@ -28,7 +26,6 @@ search_settings_t SearchSettings;
 namespace {
 
 constexpr int RazorMargin = 300;
-constexpr int CheckSeeLimit = -100;                 // checks and captures losing more than this are not extended
 constexpr int MateBoundLimit = ValueEvalLimit + 1;  // 29745: table values beyond it are mate bounds
 
 // Late-move reductions by the node's depth and the number of moves searched before the
@@ -88,52 +85,6 @@ __attribute__((noinline)) int search_full_verify(board_t* board, int alpha, int 
         }
     }
     return best_value == ValueUnknown ? 0 : best_value;
-}
-
-// search_full_is_passer_push, inlined into the node's move loop, which asks it of a move
-// up to three times.
-inline bool passer_push(int move, const board_t* board) {
-    const int from = move_from(move);
-    if (!piece_is_pawn(board->squares[from])) return false;
-    const int me = board->side_to_move;
-    const int opp = colour_opp(me);
-    const int to = move_to(move);
-    const int file = square_file(to);
-    const int ahead = BitGT[square_rank(to) ^ RankMask[me]];
-    const int* own = board->pawn_file_bits[me];
-    const int* theirs = board->pawn_file_bits[opp];
-    if (((own[file] | BitRev[theirs[file]]) & ahead) != 0) return false;
-    return ((BitRev[theirs[file - 1]] | BitRev[theirs[file + 1]]) & ahead) == 0;
-}
-
-// search_full_new_depth, inlined into the node's move loop: called for every move, it
-// would otherwise save and restore its registers each time.
-__attribute__((always_inline)) inline int child_depth(int depth, int move, board_t* board, bool single_reply,
-                                                      bool in_pv, bool capture_extended, bool* extended_capture) {
-    *extended_capture = false;
-    // A Chess960 castle names the square of its own rook; it captures nothing.
-    const int victim = move_is_castle(move) ? Empty : board->squares[move_to(move)];
-
-    // 1. In a PV, the capture of a piece that leaves a bare minimal ending.
-    if (in_pv && victim != Empty && !piece_is_pawn(victim)) {
-        const int white = board->piece_count[White];
-        const int black = board->piece_count[Black];
-        if (white + black == 3 || (white == 3 && black == 2) || (white == 2 && black == 3)) return depth;
-    }
-    // 2. The only legal reply to a check.
-    if (single_reply) return depth;
-    // 3. Checks that do not simply lose material.
-    if (move_is_check(move, board) && (in_pv || see_at_least(move, board, CheckSeeLimit))) return depth;
-    // 4. Outside the PV nothing else is extended.
-    if (!in_pv) return depth - 1;
-    // 5. A pawn that becomes passed.
-    if (passer_push(move, board)) return depth;
-    // 6. A capture (not en passant) that does not lose, unless the move before was one.
-    if (victim != Empty && !capture_extended && see_at_least(move, board, CheckSeeLimit)) {
-        *extended_capture = true;
-        return depth;
-    }
-    return depth - 1;
 }
 
 }  // namespace
@@ -391,8 +342,8 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
         int move;
         while ((move = sort_next(sort, thread)) != NoMove) {
             bool child_capture_extended = false;
-            int new_depth = child_depth(depth, move, board, single_reply, node_type == NodePV, capture_extended,
-                                        &child_capture_extended);
+            int new_depth = search_full_new_depth(depth, move, board, single_reply, node_type == NodePV,
+                                                  capture_extended, &child_capture_extended);
             const bool extended = new_depth >= depth;
 
             // 15. Late-move history pruning: quiet moves that rarely cut, late at a shallow node.
@@ -400,11 +351,11 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
             if (s->late_pruning) {
                 if (node_type != NodePV && !in_check && depth <= LateMovePruningDepth &&
                     searched >= search_full_late_move_count(depth) && !extended && sort->filter == StageQuiet &&
-                    !passer_push(move, board)) {
+                    !search_full_is_passer_push(move, board)) {
                     continue;
                 }
             } else if (l7 && !in_check && searched >= depth + 1 && !extended && sort->move_score < prune_score &&
-                       !passer_push(move, board)) {
+                       !search_full_is_passer_push(move, board)) {
                 continue;
             }
 
@@ -413,7 +364,7 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
             //     nothing, legal or not; the first one's legality is known before the
             //     evaluation, whose window the moves searched in between could change.
             const bool futile_kind = s->futility_on && l6 && !extended && !in_check && !move_is_tactical(move, board) &&
-                                     !passer_push(move, board);
+                                     !search_full_is_passer_push(move, board);
             if (futile_kind && futility_set && futility_value <= alpha && futility_value <= best_value) continue;
             if (!sort_move_is_legal(sort, move)) continue;
             if (futile_kind) {
@@ -439,8 +390,8 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
             int reduction = 0;
             if (s->late_reductions) {
                 if (depth >= 3 && searched >= 3 && !in_check && !extended &&
-                    (sort->filter == StageQuiet || sort->filter == StageBadCapture) && !passer_push(move, board) &&
-                    !move_is_check(move, board)) {
+                    (sort->filter == StageQuiet || sort->filter == StageBadCapture) &&
+                    !search_full_is_passer_push(move, board) && !move_is_check(move, board)) {
                     reduction = search_full_reduction(node_type == NodePV, depth, searched);
                     if (sort->filter == StageQuiet) {
                         if (sort->move_score < s->late_history_threshold) {
@@ -453,7 +404,7 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
                     if (reduction < 0) reduction = 0;
                 }
             } else if (s->late_move_reduction && !in_check && searched >= 3 && !extended && depth >= 3 &&
-                       !passer_push(move, board)) {
+                       !search_full_is_passer_push(move, board)) {
                 bool reducible = true;
                 if (tactical_gate) {
                     if (move_is_tactical(move, board)) {
@@ -546,10 +497,3 @@ store:
     }
     return best_value;
 }
-
-int search_full_new_depth(int depth, int move, board_t* board, bool single_reply, bool in_pv, bool capture_extended,
-                          bool* extended_capture) {
-    return child_depth(depth, move, board, single_reply, in_pv, capture_extended, extended_capture);
-}
-
-bool search_full_is_passer_push(int move, const board_t* board) { return passer_push(move, board); }

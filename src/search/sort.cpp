@@ -38,20 +38,10 @@ constexpr int BadTacticalMalus = 28000;
 constexpr int KillerValue1 = 4;
 constexpr int KillerValue2 = 2;
 
-// move_mvv_lva, inlined where whole lists are valued.
-inline int mvv_lva(int move, const board_t* board) {
-    if (move_is_en_passant(move)) return 5;
-    const int victim = board->squares[move_to(move)];
-    if (victim != Empty) {
-        return PieceOrder[victim] * 6 + 5 - PieceOrder[board->squares[move_from(move)]];
-    }
-    return PieceOrder[move_promote(move)] - 5;  // a promotion without capture
-}
-
 // MVV/LVA values of a whole list of two or more moves (a single move needs no order).
 void sort_note_mvv_lva(list_t* list, const board_t* board) {
     if (list->count < 2) return;
-    for (int i = 0; i < list->count; i++) list->values[i] = sint16(mvv_lva(list->moves[i], board));
+    for (int i = 0; i < list->count; i++) list->values[i] = sint16(move_mvv_lva(list->moves[i], board));
 }
 
 bool is_legal(int move, board_t* board) { return pseudo_is_legal(move, board); }
@@ -61,8 +51,6 @@ bool is_legal(int move, board_t* board) { return pseudo_is_legal(move, board); }
 int history_index(int move, const board_t* board) {
     return PieceTo12[board->squares[move_from(move)]] * 64 + SquareTo64[move_to(move)];
 }
-
-int move_mvv_lva(int move, const board_t* board) { return mvv_lva(move, board); }
 
 bool capture_is_good(int move, const board_t* board) {
     if (move_is_en_passant(move)) return true;

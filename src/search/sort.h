@@ -20,7 +20,9 @@
 
 #include "board/attack.h"
 #include "board/board.h"
+#include "board/piece.h"
 #include "moves/list.h"
+#include "moves/move.h"
 #include "moves/move_legal.h"
 #include "moves/see.h"
 #include "system/util.h"
@@ -98,8 +100,15 @@ inline bool sort_screen_qs(const sort_t* sort, int move);
 void note_moves(list_t* list, const board_t* board, int height, int hash_move, int thread);
 
 // The capture-ordering value: en passant 5, captures victim * 6 + 5 - mover (by PieceOrder),
-// promotions without capture promoted piece - 5.
-int move_mvv_lva(int move, const board_t* board);
+// promotions without capture promoted piece - 5. Inline: whole capture lists are valued by it.
+inline int move_mvv_lva(int move, const board_t* board) {
+    if (move_is_en_passant(move)) return 5;
+    const int victim = board->squares[move_to(move)];
+    if (victim != Empty) {
+        return PieceOrder[victim] * 6 + 5 - PieceOrder[board->squares[move_from(move)]];
+    }
+    return PieceOrder[move_promote(move)] - 5;  // a promotion without capture
+}
 // Captures and promotions worth trying early: en passant, captures that promote, captures
 // of a man worth at least the mover, and the rest when their exchange does not lose.
 // Under-promotions are always losing.
