@@ -65,7 +65,7 @@ protected:
         option_set("NullMove Pruning", "Always");
         search_clear();
         my_timer_reset(&SearchCurrent[0].clock);  // never a status line from the poll
-        sort_init(0);
+        sort_clear(0);
         search_full_settings();
         trans_clear(Trans);
     }
@@ -351,7 +351,7 @@ TEST_F(SearchFull, MateInOneScoresTheNextHeight) {
     for (int height : {0, 6, 100}) {
         for (int depth : {1, 2, 3}) {
             trans_clear(Trans);
-            sort_init(0);
+            sort_clear(0);
             EXPECT_EQ(node(-Inf, Inf, depth, height, NodePV), Inf - 1 - height) << height << " " << depth;
         }
     }
@@ -403,7 +403,7 @@ TEST_F(SearchFull, StalemateScoresZeroAndStoresNothing) {
         };
         for (const auto& c : cases) {
             trans_clear(Trans);
-            sort_init(0);
+            sort_clear(0);
             EXPECT_EQ(node(c.alpha, c.beta, c.depth, 3, c.node_type), 0)
                 << fen << " depth " << c.depth << " window " << c.alpha << " " << c.beta;
             EXPECT_FALSE(stored(board.position_key)) << fen << " depth " << c.depth;

@@ -59,7 +59,7 @@ __attribute__((noinline)) int search_full_verify(board_t* board, int alpha, int 
     attack_t attack[1];
     attack_set(attack, board);
     sort_t sort[1];
-    sort_init(sort, board, attack, depth, height, trans_move, thread);
+    sort_init(sort, board, attack, height, trans_move, thread);
 
     int best_value = ValueUnknown;
     *best_move = NoMove;
@@ -325,7 +325,7 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
     {
         // 13. The move iterator.
         sort_t sort[1];
-        sort_init(sort, board, attack, depth, height, trans_move, thread);
+        sort_init(sort, board, attack, height, trans_move, thread);
         // The history and futility pruning below drop many quiet moves whatever their
         // legality: the legality test of a quiet move waits until the move needs it.
         sort->quiet_unscreened = true;

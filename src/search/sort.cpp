@@ -71,7 +71,7 @@ bool capture_is_good(int move, const board_t* board) {
     return see_at_least(move, board, 0);
 }
 
-void sort_init(int thread) {
+void sort_clear(int thread) {
     ASSERT(thread >= 0 && thread < 16);
     memset(Killers[thread], 0, sizeof(Killers[thread]));
     for (int i = 0; i < HistorySize; i++) {
@@ -81,7 +81,7 @@ void sort_init(int thread) {
     }
 }
 
-void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int depth, int height, int hash_move, int thread) {
+void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int height, int hash_move, int thread) {
     ASSERT(height >= 0 && height < 256);
     sort->board = board;
     sort->attack = attack;

@@ -73,12 +73,12 @@ extern uint16 HistoryScore[16][HistorySize];
 extern uint16 HistoryHit[16][HistorySize];
 extern uint16 HistoryTotal[16][HistorySize];
 
-// Start of a search for the thread: no killers, zero history scores, hit and total 1.
-void sort_init(int thread);
+// Empties the thread's killer and history tables (start of a search, "Clear Hash"): no
+// killers, zero history scores, hit and total 1.
+void sort_clear(int thread);
 
 // A node of the main search. In check, the evasions are generated and ordered here.
-// depth is accepted for symmetry with the callers and not used.
-void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int depth, int height, int hash_move, int thread);
+void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int height, int hash_move, int thread);
 // The next legal move, NoMove when exhausted; sets sort->move_score.
 int sort_next(sort_t* sort, int thread);
 // Whether the move just returned by sort_next is legal: the legality test that
