@@ -260,8 +260,8 @@ TEST_F(Sort, CaptureIsGoodFollowsItsRuleOverTheSuite) {
     EXPECT_GT(checked, 1000000);
 }
 
-// With quiet_unscreened the node iterator hands out the same moves with the same scores,
-// plus the illegal quiet moves, which sort_move_is_legal alone refuses.
+// The node iterator of sort_init_quiet_unscreened hands out the same moves with the same
+// scores as sort_init's, plus the illegal quiet moves, which sort_move_is_legal alone refuses.
 TEST_F(Sort, UnscreenedQuietMovesAreTheScreenedOnesPlusTheIllegal) {
     for (int i = 0; i < HistorySize; i++) {
         HistoryScore[0][i] = uint16((i * 37) % 101);
@@ -279,8 +279,7 @@ TEST_F(Sort, UnscreenedQuietMovesAreTheScreenedOnesPlusTheIllegal) {
         attack_t attack[1];
         attack_set(attack, &board);
         sort_t sort[1];
-        sort_init(sort, &board, attack, 3, hash_move, 0);
-        sort->quiet_unscreened = true;
+        sort_init_quiet_unscreened(sort, &board, attack, 3, hash_move, 0);
         walk_t unscreened;
         int move;
         while ((move = sort_next(sort, 0)) != NoMove) {

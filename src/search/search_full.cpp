@@ -325,10 +325,9 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
     {
         // 13. The move iterator.
         sort_t sort[1];
-        sort_init(sort, board, attack, height, trans_move, thread);
         // The history and futility pruning below drop many quiet moves whatever their
         // legality: the legality test of a quiet move waits until the move needs it.
-        sort->quiet_unscreened = true;
+        sort_init_quiet_unscreened(sort, board, attack, height, trans_move, thread);
         const bool single_reply = in_check && sort->moves.count == 1;
         const int even_depth = depth + depth % 2;
         const bool l7 = node_type != NodePV && depth < 7;

@@ -81,7 +81,12 @@ void sort_clear(int thread) {
     }
 }
 
-void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int height, int hash_move, int thread) {
+namespace {
+
+// Both node iterators: quiet_unscreened says whether the quiet stage leaves its moves'
+// legality test to the caller.
+void sort_start_node(sort_t* sort, board_t* board, const attack_t* attack, int height, int hash_move, int thread,
+                     bool quiet_unscreened) {
     ASSERT(height >= 0 && height < 256);
     sort->board = board;
     sort->attack = attack;
@@ -90,7 +95,7 @@ void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int height,
     sort->killer_1 = Killers[thread][height][0];
     sort->killer_2 = Killers[thread][height][1];
     sort->move_score = SortScoreFull;
-    sort->quiet_unscreened = false;
+    sort->quiet_unscreened = quiet_unscreened;
 
     if (attack->checker_count != 0) {
         gen_legal_evasions(&sort->moves, board, attack);
@@ -104,6 +109,17 @@ void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int height,
         sort->filter = StageNone;
     }
     sort->next_index = 0;
+}
+
+}  // namespace
+
+void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int height, int hash_move, int thread) {
+    sort_start_node(sort, board, attack, height, hash_move, thread, false);
+}
+
+void sort_init_quiet_unscreened(sort_t* sort, board_t* board, const attack_t* attack, int height, int hash_move,
+                                int thread) {
+    sort_start_node(sort, board, attack, height, hash_move, thread, true);
 }
 
 int sort_next(sort_t* sort, int thread) {

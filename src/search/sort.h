@@ -1,7 +1,7 @@
 // Move ordering: the staged move iterator of the node and quiescence searches, and
 // the per-thread killer and history tables that feed it and the history pruning.
 //
-// An iterator hands out one legal move at a time, in stages:
+// An iterator hands out one move at a time, in stages:
 //   node not in check: table move, winning captures (MVV/LVA), killers, quiet moves
 //                      by history, losing captures;
 //   node in check:     every legal evasion, scored by note_moves and sorted;
@@ -9,7 +9,15 @@
 //                      checks), losing ones left out.
 // Each stage is generated only when the one before it is used up, and legality is
 // tested only for the move about to be returned, so a node that cuts off on the table
-// move never generates anything.
+// move never generates anything. Every move handed out is legal, except through the two
+// ways of taking a move before its screen, for a caller that drops many moves whatever
+// their legality:
+//   sort_init_quiet_unscreened starts a node iterator whose quiet stage hands out its
+//     moves pseudo-legal; the caller tests each one it keeps with sort_move_is_legal;
+//   sort_next_qs_unscreened hands out a quiescence move before its stage's screen
+//     (legality, and the exchange for captures and checks), sort_screen_qs.
+// The moves that pass the caller's test, their order and their scores are those of the
+// screened iterator.
 //
 // Hazards: the table move and the killers come from the shared table and from other
 // positions; they are untrusted and enter only through the pseudo-legality tests of
@@ -59,8 +67,8 @@ struct sort_t {
     int filter;       // how moves of the current stage are screened (its stage code)
     int next_index;   // next position in moves
     int move_score;   // of the move just returned: HistoryHit * 16384 / HistoryTotal for quiet moves
-    // Set by the caller after sort_init: the quiet stage hands out its moves pseudo-legal,
-    // and the caller tests legality (sort_move_is_legal) before a move counts for anything.
+    // Set by the start function: true for sort_init_quiet_unscreened, whose quiet stage
+    // hands out its moves pseudo-legal.
     bool quiet_unscreened;
     board_t* board;
     const attack_t* attack;
@@ -77,12 +85,22 @@ extern uint16 HistoryTotal[16][HistorySize];
 // killers, zero history scores, hit and total 1.
 void sort_clear(int thread);
 
-// A node of the main search. In check, the evasions are generated and ordered here.
+// A node iterator that hands out legal moves only. In check, the evasions are generated
+// and ordered here.
 void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int height, int hash_move, int thread);
-// The next legal move, NoMove when exhausted; sets sort->move_score.
+// The node iterator of the node search, whose history and futility pruning drop many
+// quiet moves whatever their legality: the same moves in the same order with the same
+// scores as sort_init, but the quiet stage hands out its moves before their legality
+// test, and the caller asks sort_move_is_legal of each quiet move before it counts for
+// anything. Every other stage hands out legal moves.
+void sort_init_quiet_unscreened(sort_t* sort, board_t* board, const attack_t* attack, int height, int hash_move,
+                                int thread);
+// The next move, NoMove when exhausted; sets sort->move_score. Legal, but for the quiet
+// moves of sort_init_quiet_unscreened.
 int sort_next(sort_t* sort, int thread);
-// Whether the move just returned by sort_next is legal: the legality test that
-// quiet_unscreened left out, true for every other move.
+// Whether the move just returned by sort_next is legal: for a quiet move of
+// sort_init_quiet_unscreened the legality test the iterator left out, true for every
+// other move.
 bool sort_move_is_legal(const sort_t* sort, int move);
 
 // A quiescence node: evasions in check, else captures, then quiet checks when checks is set.
