@@ -14,10 +14,10 @@
 #include "moves/move_legal.h"
 #include "moves/see.h"
 
-uint16 Killers[16][256][2];
-uint16 HistoryScore[16][HistorySize];
-uint16 HistoryHit[16][HistorySize];
-uint16 HistoryTotal[16][HistorySize];
+uint16 Killers[ThreadMax][HeightMax][2];
+uint16 HistoryScore[ThreadMax][HistorySize];
+uint16 HistoryHit[ThreadMax][HistorySize];
+uint16 HistoryTotal[ThreadMax][HistorySize];
 
 namespace {
 
@@ -72,7 +72,7 @@ bool capture_is_good(int move, const board_t* board) {
 }
 
 void sort_clear(int thread) {
-    ASSERT(thread >= 0 && thread < 16);
+    ASSERT(thread >= 0 && thread < ThreadMax);
     memset(Killers[thread], 0, sizeof(Killers[thread]));
     for (int i = 0; i < HistorySize; i++) {
         HistoryScore[thread][i] = 0;
@@ -87,7 +87,7 @@ namespace {
 // legality test to the caller.
 void sort_start_node(sort_t* sort, board_t* board, const attack_t* attack, int height, int hash_move, int thread,
                      bool quiet_unscreened) {
-    ASSERT(height >= 0 && height < 256);
+    ASSERT(height >= 0 && height < HeightMax);
     sort->board = board;
     sort->attack = attack;
     sort->height = height;

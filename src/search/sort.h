@@ -33,6 +33,7 @@
 #include "moves/move.h"
 #include "moves/move_legal.h"
 #include "moves/see.h"
+#include "search/search.h"
 #include "system/util.h"
 
 constexpr int StageNone = 0;
@@ -76,10 +77,10 @@ struct sort_t {
     list_t bad_captures;  // losing captures, tried after the quiet moves
 };
 
-extern uint16 Killers[16][256][2];
-extern uint16 HistoryScore[16][HistorySize];
-extern uint16 HistoryHit[16][HistorySize];
-extern uint16 HistoryTotal[16][HistorySize];
+extern uint16 Killers[ThreadMax][HeightMax][2];
+extern uint16 HistoryScore[ThreadMax][HistorySize];
+extern uint16 HistoryHit[ThreadMax][HistorySize];
+extern uint16 HistoryTotal[ThreadMax][HistorySize];
 
 // Empties the thread's killer and history tables (start of a search, "Clear Hash"): no
 // killers, zero history scores, hit and total 1.
