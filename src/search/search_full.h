@@ -71,6 +71,10 @@ void search_full_init(list_t* list, board_t* board, int thread);
 // the list sorted by score for the next iteration. Returns the line's best score.
 int search_full_root(list_t* list, board_t* board, int depth, bool first_iteration, int thread);
 
+// The node search (search_node.cpp, in numbered steps) in the window (alpha, beta), the
+// quiescence search at depth <= 0. node_type is NodePV, NodeCut or NodeAll (beta =
+// alpha + 1 outside PV nodes); capture_extended says the move into the node was a capture
+// that got its extension, so that the next capture gets none. Fills pv with the line.
 int search_full_node(board_t* board, int alpha, int beta, int depth, int height, uint16 pv[], int node_type,
                      bool capture_extended, int thread);
 // The quiescence search from depth 0 downwards: a node tries quiet checks while its depth
