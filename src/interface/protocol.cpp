@@ -67,7 +67,7 @@ void clear_hash() {
     trans_clear(Trans);
     const int threads = threads_count();
     for (int thread = 0; thread < threads; thread++) {
-        sort_init(thread);
+        sort_clear(thread);
         pawn_clear(thread);
         material_clear(thread);
     }

@@ -15,6 +15,7 @@
 #include "eval/network.h"
 #include "eval/pawn.h"
 #include "moves/move_do.h"
+#include "search/search_full.h"
 
 void startup_tables_init() {
     square_init();
@@ -27,6 +28,7 @@ void startup_tables_init() {
     random_init();
     hash_init();
     network_init();
+    search_full_reduction_init();
 }
 
 void startup_eval_init() {
