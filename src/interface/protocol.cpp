@@ -13,6 +13,7 @@
 #include "eval/egbb.h"
 #include "eval/eval.h"
 #include "eval/eval_cache.h"
+#include "eval/network.h"
 #include "interface/go.h"
 #include "interface/position_command.h"
 #include "interface/startup.h"
@@ -23,6 +24,7 @@
 #include "system/option.h"
 #include "system/thread_count.h"
 #include "system/util.h"
+#include "system/version.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ void clear_hash() {
     if (!engine_initialised) return;  // nothing exists yet
     trans_clear(Trans);
     const int threads = threads_count();
-    for (int thread = 0; thread < threads; thread++) sort_init(thread);
+    for (int thread = 0; thread < threads; thread++) sort_clear(thread);
     eval_cache_clear_all();
 }
 
@@ -97,6 +99,8 @@ void parse_setoption(char string[]) {
         if (my_string_equal(name, "Bitbases Path") || my_string_equal(name, "Bitbases Cache Size")) {
             egbb_parameter();
         }
+        // The network file is loaded whenever "EvalFile" is set (a refused one keeps the network in use).
+        if (my_string_equal(name, "EvalFile")) network_load_option();
 
         if (engine_initialised) {
             if (my_string_equal(name, "Hash") && option_get_int("Hash") >= 4) {
@@ -156,7 +160,7 @@ void process_command_line() {
     } else if (strcmp(string, "stop") == 0) {
         go_stop();
     } else if (strcmp(string, "uci") == 0) {
-        send("id name Varn 1.4.1SE");
+        send("id name Varn " VARN_VERSION "SE");
         send("id author the Varn developers");
         option_list();
         send("uciok");

@@ -14,8 +14,10 @@
 #include "eval/eval.h"
 #include "eval/eval_cache.h"
 #include "eval/material.h"
+#include "eval/network.h"
 #include "eval/pawn.h"
 #include "moves/move_do.h"
+#include "search/search_full.h"
 
 void startup_tables_init() {
     square_init();
@@ -27,6 +29,8 @@ void startup_tables_init() {
     move_do_init();
     random_init();
     hash_init();
+    network_init();
+    search_full_reduction_init();
     activity_init();
 }
 
