@@ -1,9 +1,10 @@
 // Per-thread caches of evaluations and of king covers, and the functions over all four
-// per-thread caches of the evaluation.
+// per-thread caches of the evaluation (the clear also empties the network's rings).
 
 #include "eval/eval_cache.h"
 
 #include "eval/material.h"
+#include "eval/network_acc.h"
 #include "eval/pawn.h"
 
 thread_cache_t<eval_cache_entry_t, EvalCacheSize> EvalCache;
@@ -54,4 +55,5 @@ void eval_cache_clear_all() {
     thread_cache_clear(&PawnCache);
     thread_cache_clear(&EvalCache);
     thread_cache_clear(&KingCoverCache);
+    network_acc_clear();
 }

@@ -74,7 +74,9 @@ void king_cover_store(king_cover_entry_t* entry, uint64 key, int penalty);
 // Every per-thread cache of the evaluation: material, pawns, whole evaluations and king
 // covers. alloc: tables for the threads_count() threads, all empty (at start-up and after
 // a change of the thread count, after free). free: every table released. clear: every
-// table emptied (the options re-read, "Clear Hash", a new game, a tuner's new numbers).
+// table emptied, and the network's accumulator rings with them (network_acc.h: those
+// exist for every thread and live with the network), at every re-reading of the options,
+// "Clear Hash", a new game and a tuner's new numbers.
 void eval_cache_alloc_all();
 void eval_cache_free_all();
 void eval_cache_clear_all();
