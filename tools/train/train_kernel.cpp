@@ -1,85 +1,190 @@
-// The training loops, compiled twice (AVX2 + FMA, and plain x86-64) from one body.
-//
-// Every loop over the hidden units runs in blocks of 16 with 16 separate partial sums
-// where it sums, so that the compiler vectorises it without reordering a float sum on
-// its own (which -O3 without -ffast-math would not do); H is a multiple of 32.
+// The training loops: one body over the samples, with the work over the hidden units done
+// either by plain loops or by AVX2 + FMA intrinsics (in functions compiled for AVX2 alone,
+// called only when the processor has it). H is a multiple of 32 (the file's rule), so
+// the AVX2 loops need no tail.
 
 #include "train_kernel.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include <immintrin.h>
+
 #include "train_model.h"
 
 namespace {
 
-constexpr int Block = 16;
+// ---- The plain loops (any x86-64; the compiler vectorises them with SSE2) ----
 
-#define TRAIN_INLINE inline __attribute__((always_inline))
-
-TRAIN_INLINE float clamp_unit(float x) { return std::min(std::max(x, 0.0f), 1.0f); }
-
-// acc = b1 + the rows of the inputs.
-TRAIN_INLINE void accumulate(const float* __restrict w1, const float* __restrict b1, const uint16_t* inputs, int count,
-                             int hidden, float* __restrict acc) {
-    const size_t h = size_t(hidden);
-    for (size_t j = 0; j < h; j++) acc[j] = b1[j];
-    for (int i = 0; i < count; i++) {
-        const float* __restrict row = w1 + size_t(inputs[i]) * h;
-        for (size_t j = 0; j < h; j++) acc[j] += row[j];
-    }
+// Written with value selects (not std::min/max, which select references) so that the
+// compiler turns it into vector min/max without branches.
+inline float clamp_unit(float x) {
+    const float low = x > 0.0f ? x : 0.0f;
+    return low < 1.0f ? low : 1.0f;
 }
 
-// sum_j clamp(acc_j)^2 * w2_j.
-TRAIN_INLINE float output_sum(const float* __restrict acc, const float* __restrict w2, int hidden) {
-    float part[Block] = {};
-    for (int j = 0; j < hidden; j += Block) {
-        for (int k = 0; k < Block; k++) {
-            const float a = clamp_unit(acc[j + k]);
-            part[k] += a * a * w2[j + k];
+struct generic_ops_t {
+    // acc = b1 + the rows of the inputs, for both perspectives.
+    static void accumulate(const float* __restrict w1, const float* __restrict b1, const train_sample_t& s, int hidden,
+                           float* __restrict acc_us, float* __restrict acc_them) {
+        const size_t h = size_t(hidden);
+        for (size_t j = 0; j < h; j++) acc_us[j] = acc_them[j] = b1[j];
+        for (int i = 0; i < s.count; i++) {
+            const float* __restrict us = w1 + size_t(s.us[i]) * h;
+            const float* __restrict them = w1 + size_t(s.them[i]) * h;
+            for (size_t j = 0; j < h; j++) acc_us[j] += us[j];
+            for (size_t j = 0; j < h; j++) acc_them[j] += them[j];
         }
     }
-    float sum = 0.0f;
-    for (int k = 0; k < Block; k++) sum += part[k];
-    return sum;
-}
+
+    // sum_j clamp(acc_j)^2 * w2_j, in 16 partial sums.
+    static float output_sum(const float* __restrict acc, const float* __restrict w2, int hidden) {
+        float part[16] = {};
+        for (int j = 0; j < hidden; j += 16) {
+            for (int k = 0; k < 16; k++) {
+                const float a = clamp_unit(acc[j + k]);
+                part[k] += a * a * w2[j + k];
+            }
+        }
+        float sum = 0.0f;
+        for (int k = 0; k < 16; k++) sum += part[k];
+        return sum;
+    }
+
+    // d/dw2_j += g * a_j^2; delta_j = d/dacc_j = g * w2_j * 2 a_j where acc_j < 1 (a_j is
+    // 0 where acc_j <= 0), else 0.
+    static void output_backward(const float* __restrict acc, const float* __restrict w2, float g, int hidden,
+                                float* __restrict grad_w2, float* __restrict delta) {
+        for (int j = 0; j < hidden; j++) {
+            const float a = clamp_unit(acc[j]);
+            grad_w2[j] += g * a * a;
+            delta[j] = acc[j] < 1.0f ? 2.0f * g * a * w2[j] : 0.0f;
+        }
+    }
+
+    // The rows of the inputs and b1 take the accumulators' gradients. An input of one
+    // perspective can be the same row as one of the other (a white pawn on e2 seen by
+    // White and a black pawn on e7 seen by Black), so each row is added to in turn.
+    static void scatter(float* __restrict grad_w1, float* __restrict grad_b1, const train_sample_t& s, int hidden,
+                        const float* __restrict delta_us, const float* __restrict delta_them) {
+        const size_t h = size_t(hidden);
+        for (size_t j = 0; j < h; j++) grad_b1[j] += delta_us[j] + delta_them[j];
+        for (int i = 0; i < s.count; i++) {
+            float* us = grad_w1 + size_t(s.us[i]) * h;
+            for (size_t j = 0; j < h; j++) us[j] += delta_us[j];
+            float* them = grad_w1 + size_t(s.them[i]) * h;
+            for (size_t j = 0; j < h; j++) them[j] += delta_them[j];
+        }
+    }
+};
+
+// ---- The same with AVX2 and FMA, 32 hidden units (four registers) at a time ----
+
+struct avx2_ops_t {
+    __attribute__((target("avx2,fma"))) static void accumulate(const float* w1, const float* b1,
+                                                               const train_sample_t& s, int hidden, float* acc_us,
+                                                               float* acc_them) {
+        const size_t h = size_t(hidden);
+        for (size_t j = 0; j < h; j += 32) {
+            __m256 u0 = _mm256_loadu_ps(b1 + j), u1 = _mm256_loadu_ps(b1 + j + 8);
+            __m256 u2 = _mm256_loadu_ps(b1 + j + 16), u3 = _mm256_loadu_ps(b1 + j + 24);
+            __m256 t0 = u0, t1 = u1, t2 = u2, t3 = u3;
+            for (int i = 0; i < s.count; i++) {
+                const float* us = w1 + size_t(s.us[i]) * h + j;
+                const float* them = w1 + size_t(s.them[i]) * h + j;
+                u0 = _mm256_add_ps(u0, _mm256_loadu_ps(us));
+                u1 = _mm256_add_ps(u1, _mm256_loadu_ps(us + 8));
+                u2 = _mm256_add_ps(u2, _mm256_loadu_ps(us + 16));
+                u3 = _mm256_add_ps(u3, _mm256_loadu_ps(us + 24));
+                t0 = _mm256_add_ps(t0, _mm256_loadu_ps(them));
+                t1 = _mm256_add_ps(t1, _mm256_loadu_ps(them + 8));
+                t2 = _mm256_add_ps(t2, _mm256_loadu_ps(them + 16));
+                t3 = _mm256_add_ps(t3, _mm256_loadu_ps(them + 24));
+            }
+            _mm256_storeu_ps(acc_us + j, u0);
+            _mm256_storeu_ps(acc_us + j + 8, u1);
+            _mm256_storeu_ps(acc_us + j + 16, u2);
+            _mm256_storeu_ps(acc_us + j + 24, u3);
+            _mm256_storeu_ps(acc_them + j, t0);
+            _mm256_storeu_ps(acc_them + j + 8, t1);
+            _mm256_storeu_ps(acc_them + j + 16, t2);
+            _mm256_storeu_ps(acc_them + j + 24, t3);
+        }
+    }
+
+    __attribute__((target("avx2,fma"))) static float output_sum(const float* acc, const float* w2, int hidden) {
+        const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+        __m256 s0 = zero, s1 = zero;
+        for (int j = 0; j < hidden; j += 16) {
+            const __m256 a0 = _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(acc + j), zero), one);
+            const __m256 a1 = _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(acc + j + 8), zero), one);
+            s0 = _mm256_fmadd_ps(_mm256_mul_ps(a0, a0), _mm256_loadu_ps(w2 + j), s0);
+            s1 = _mm256_fmadd_ps(_mm256_mul_ps(a1, a1), _mm256_loadu_ps(w2 + j + 8), s1);
+        }
+        const __m256 s = _mm256_add_ps(s0, s1);
+        __m128 q = _mm_add_ps(_mm256_castps256_ps128(s), _mm256_extractf128_ps(s, 1));
+        q = _mm_add_ps(q, _mm_movehl_ps(q, q));
+        q = _mm_add_ss(q, _mm_shuffle_ps(q, q, 1));
+        return _mm_cvtss_f32(q);
+    }
+
+    __attribute__((target("avx2,fma"))) static void output_backward(const float* acc, const float* w2, float g,
+                                                                    int hidden, float* grad_w2, float* delta) {
+        const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+        const __m256 gv = _mm256_set1_ps(g), twice = _mm256_set1_ps(2.0f * g);
+        for (int j = 0; j < hidden; j += 8) {
+            const __m256 x = _mm256_loadu_ps(acc + j);
+            const __m256 a = _mm256_min_ps(_mm256_max_ps(x, zero), one);
+            _mm256_storeu_ps(grad_w2 + j, _mm256_fmadd_ps(_mm256_mul_ps(gv, a), a, _mm256_loadu_ps(grad_w2 + j)));
+            const __m256 d = _mm256_mul_ps(_mm256_mul_ps(twice, a), _mm256_loadu_ps(w2 + j));
+            _mm256_storeu_ps(delta + j, _mm256_and_ps(_mm256_cmp_ps(x, one, _CMP_LT_OQ), d));
+        }
+    }
+
+    __attribute__((target("avx2,fma"))) static void scatter(float* grad_w1, float* grad_b1, const train_sample_t& s,
+                                                            int hidden, const float* delta_us,
+                                                            const float* delta_them) {
+        const size_t h = size_t(hidden);
+        for (size_t j = 0; j < h; j += 32) {
+            const __m256 u0 = _mm256_loadu_ps(delta_us + j), u1 = _mm256_loadu_ps(delta_us + j + 8);
+            const __m256 u2 = _mm256_loadu_ps(delta_us + j + 16), u3 = _mm256_loadu_ps(delta_us + j + 24);
+            const __m256 t0 = _mm256_loadu_ps(delta_them + j), t1 = _mm256_loadu_ps(delta_them + j + 8);
+            const __m256 t2 = _mm256_loadu_ps(delta_them + j + 16), t3 = _mm256_loadu_ps(delta_them + j + 24);
+            float* b = grad_b1 + j;
+            _mm256_storeu_ps(b, _mm256_add_ps(_mm256_loadu_ps(b), _mm256_add_ps(u0, t0)));
+            _mm256_storeu_ps(b + 8, _mm256_add_ps(_mm256_loadu_ps(b + 8), _mm256_add_ps(u1, t1)));
+            _mm256_storeu_ps(b + 16, _mm256_add_ps(_mm256_loadu_ps(b + 16), _mm256_add_ps(u2, t2)));
+            _mm256_storeu_ps(b + 24, _mm256_add_ps(_mm256_loadu_ps(b + 24), _mm256_add_ps(u3, t3)));
+            for (int i = 0; i < s.count; i++) {
+                float* us = grad_w1 + size_t(s.us[i]) * h + j;
+                _mm256_storeu_ps(us, _mm256_add_ps(_mm256_loadu_ps(us), u0));
+                _mm256_storeu_ps(us + 8, _mm256_add_ps(_mm256_loadu_ps(us + 8), u1));
+                _mm256_storeu_ps(us + 16, _mm256_add_ps(_mm256_loadu_ps(us + 16), u2));
+                _mm256_storeu_ps(us + 24, _mm256_add_ps(_mm256_loadu_ps(us + 24), u3));
+                float* them = grad_w1 + size_t(s.them[i]) * h + j;
+                _mm256_storeu_ps(them, _mm256_add_ps(_mm256_loadu_ps(them), t0));
+                _mm256_storeu_ps(them + 8, _mm256_add_ps(_mm256_loadu_ps(them + 8), t1));
+                _mm256_storeu_ps(them + 16, _mm256_add_ps(_mm256_loadu_ps(them + 16), t2));
+                _mm256_storeu_ps(them + 24, _mm256_add_ps(_mm256_loadu_ps(them + 24), t3));
+            }
+        }
+    }
+};
+
+inline float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
 
 // The model's output y of a sample; the accumulators are left in acc_us, acc_them.
-TRAIN_INLINE float forward(const float* params, int hidden, const train_sample_t& s, float* __restrict acc_us,
-                           float* __restrict acc_them) {
-    const float* w1 = params;
-    const float* b1 = params + train_offset_b1(hidden);
+template <typename Ops>
+inline float forward(const float* params, int hidden, const train_sample_t& s, float* acc_us, float* acc_them) {
     const float* w2 = params + train_offset_w2(hidden);
-    accumulate(w1, b1, s.us, s.count, hidden, acc_us);
-    accumulate(w1, b1, s.them, s.count, hidden, acc_them);
-    return output_sum(acc_us, w2, hidden) + output_sum(acc_them, w2 + hidden, hidden) + params[train_offset_b2(hidden)];
+    Ops::accumulate(params, params + train_offset_b1(hidden), s, hidden, acc_us, acc_them);
+    return Ops::output_sum(acc_us, w2, hidden) + Ops::output_sum(acc_them, w2 + hidden, hidden) +
+           params[train_offset_b2(hidden)];
 }
 
-TRAIN_INLINE float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
-
-// Output layer's gradient of one perspective, and the accumulator's (into delta):
-// d/dw2_j = g * a_j^2, d/dacc_j = g * w2_j * 2 a_j where 0 < acc_j < 1, else 0.
-TRAIN_INLINE void output_backward(const float* __restrict acc, const float* __restrict w2, float g, int hidden,
-                                  float* __restrict grad_w2, float* __restrict delta) {
-    for (int j = 0; j < hidden; j++) {
-        const float a = clamp_unit(acc[j]);
-        grad_w2[j] += g * a * a;
-        delta[j] = acc[j] < 1.0f ? 2.0f * g * a * w2[j] : 0.0f;
-    }
-}
-
-// The rows of the inputs take the accumulator's gradient.
-TRAIN_INLINE void scatter(float* __restrict grad_w1, const uint16_t* inputs, int count, int hidden,
-                          const float* __restrict delta) {
-    const size_t h = size_t(hidden);
-    for (int i = 0; i < count; i++) {
-        float* __restrict row = grad_w1 + size_t(inputs[i]) * h;
-        for (size_t j = 0; j < h; j++) row[j] += delta[j];
-    }
-}
-
-TRAIN_INLINE double gradient_body(const float* params, int hidden, const train_sample_t* samples, size_t count,
-                                  float scale, float weight, float* grad, float* scratch) {
+template <typename Ops>
+double gradient_body(const float* params, int hidden, const train_sample_t* samples, size_t count, float scale,
+                     float weight, float* grad, float* scratch) {
     const float k = float(NetScale) / scale;
     float* acc_us = scratch;
     float* acc_them = scratch + hidden;
@@ -92,53 +197,32 @@ TRAIN_INLINE double gradient_body(const float* params, int hidden, const train_s
     float grad_b2 = 0.0f;
     for (size_t n = 0; n < count; n++) {
         const train_sample_t& s = samples[n];
-        const float y = forward(params, hidden, s, acc_us, acc_them);
+        const float y = forward<Ops>(params, hidden, s, acc_us, acc_them);
         const float p = sigmoid(y * k);
         const float diff = p - s.target;
         loss += double(diff) * diff;
+        // d loss / dy: the square's 2 diff, the sigmoid's p (1 - p), the scale's k.
         const float g = weight * 2.0f * diff * p * (1.0f - p) * k;
         grad_b2 += g;
-        output_backward(acc_us, w2, g, hidden, grad_w2, delta_us);
-        output_backward(acc_them, w2 + hidden, g, hidden, grad_w2 + hidden, delta_them);
-        for (int j = 0; j < hidden; j++) grad_b1[j] += delta_us[j] + delta_them[j];
-        scatter(grad, s.us, s.count, hidden, delta_us);
-        scatter(grad, s.them, s.count, hidden, delta_them);
+        Ops::output_backward(acc_us, w2, g, hidden, grad_w2, delta_us);
+        Ops::output_backward(acc_them, w2 + hidden, g, hidden, grad_w2 + hidden, delta_them);
+        Ops::scatter(grad, grad_b1, s, hidden, delta_us, delta_them);
     }
     grad[train_offset_b2(hidden)] += grad_b2;
     return loss;
 }
 
-TRAIN_INLINE double loss_body(const float* params, int hidden, const train_sample_t* samples, size_t count, float scale,
-                              float* scratch) {
+template <typename Ops>
+double loss_body(const float* params, int hidden, const train_sample_t* samples, size_t count, float scale,
+                 float* scratch) {
     const float k = float(NetScale) / scale;
     double loss = 0.0;
     for (size_t n = 0; n < count; n++) {
-        const float y = forward(params, hidden, samples[n], scratch, scratch + hidden);
+        const float y = forward<Ops>(params, hidden, samples[n], scratch, scratch + hidden);
         const float diff = sigmoid(y * k) - samples[n].target;
         loss += double(diff) * diff;
     }
     return loss;
-}
-
-__attribute__((target("avx2,fma"))) double gradient_avx2(const float* params, int hidden, const train_sample_t* samples,
-                                                         size_t count, float scale, float weight, float* grad,
-                                                         float* scratch) {
-    return gradient_body(params, hidden, samples, count, scale, weight, grad, scratch);
-}
-
-double gradient_generic(const float* params, int hidden, const train_sample_t* samples, size_t count, float scale,
-                        float weight, float* grad, float* scratch) {
-    return gradient_body(params, hidden, samples, count, scale, weight, grad, scratch);
-}
-
-__attribute__((target("avx2,fma"))) double loss_avx2(const float* params, int hidden, const train_sample_t* samples,
-                                                     size_t count, float scale, float* scratch) {
-    return loss_body(params, hidden, samples, count, scale, scratch);
-}
-
-double loss_generic(const float* params, int hidden, const train_sample_t* samples, size_t count, float scale,
-                    float* scratch) {
-    return loss_body(params, hidden, samples, count, scale, scratch);
 }
 
 typedef double (*gradient_fn)(const float*, int, const train_sample_t*, size_t, float, float, float*, float*);
@@ -153,9 +237,9 @@ struct kernel_choice_t {
 kernel_choice_t choose(bool force_generic) {
     __builtin_cpu_init();
     if (!force_generic && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
-        return {gradient_avx2, loss_avx2, "avx2"};
+        return {gradient_body<avx2_ops_t>, loss_body<avx2_ops_t>, "avx2"};
     }
-    return {gradient_generic, loss_generic, "generic"};
+    return {gradient_body<generic_ops_t>, loss_body<generic_ops_t>, "generic"};
 }
 
 // Chosen before main runs threads (a function-local static: initialised once, safely).
