@@ -118,7 +118,7 @@ bool train_record_from_fen(const std::string& fen, int score_white, int result_w
             field++;
             continue;
         }
-        if (field == 4 && fen[k] >= '0' && fen[k] <= '9') halfmove = halfmove * 10 + (fen[k] - '0');
+        if (field == 5 && fen[k] >= '0' && fen[k] <= '9') halfmove = halfmove * 10 + (fen[k] - '0');
         if (halfmove > 255) halfmove = 255;
     }
     fields.halfmove = uint8_t(halfmove);
