@@ -32,7 +32,7 @@ const char Usage[] =
     "  --seed S [1]  --lambda L [0.4]  --scale S [400]  --max-score C [3000]  --min-ply N [0]\n"
     "  --validation F [0.01]  --lr R [0.001]  --lr-schedule exp|step|cosine [exp]  --lr-gamma G [0.92]\n"
     "  --lr-step N [10]  --lr-final R [0.00001]  --dir DIR [train-run]  --out FILE [varn.nnue]\n"
-    "  --resume CHECKPOINT\n"
+    "  --resume CHECKPOINT  --portable (the plain loops, not AVX2)\n"
     "NET is a network file or a checkpoint (its float weights, quantised for the integer score).\n";
 
 int usage_error(const std::string& message) {
@@ -81,6 +81,7 @@ struct flags_t {
     double validation = 0.01;
     std::string resume;
     bool hidden_given = false;
+    bool portable = false;  // the plain loops even where AVX2 is there
     long count = 10;
     std::vector<std::string> files;
 };
@@ -132,6 +133,9 @@ bool parse_flags(int argc, char* argv[], flags_t* flags, std::string* error) {
             flags->resume = next;
         } else if (flag == "--count" && value) {
             flags->count = atol(next);
+        } else if (flag == "--portable") {
+            flags->portable = true;
+            continue;
         } else {
             used = false;
         }
@@ -268,7 +272,7 @@ int train_command(int argc, char* argv[]) {
     if (!options.dir.empty() && mkdir(options.dir.c_str(), 0777) != 0 && errno != EEXIST) {
         return fail("cannot make the directory " + options.dir);
     }
-    const char* kernel = train_kernel_init();
+    const char* kernel = train_kernel_init(flags.portable);
     fprintf(stderr,
             "training H %d on %zu positions, validating on %zu; %d threads, %s loops; batch %d, lambda %.3f, "
             "scale %.0f; epochs %d to %d\n",
