@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "train_file.h"
+
 namespace {
 
 // Little-endian stores and loads, independent of the machine's byte order.
@@ -197,36 +199,13 @@ bool net_write_file(const net_quantised_t& net, const std::string& path, std::st
     }
     std::vector<uint8_t> bytes;
     net_to_bytes(net, &bytes);
-    const std::string temporary = path + ".part";
-    FILE* out = fopen(temporary.c_str(), "wb");
-    if (out == nullptr) {
-        *error = "cannot write " + temporary;
-        return false;
-    }
-    const bool written = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (fclose(out) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) {
-        remove(temporary.c_str());
-        *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return train_file_write(path, bytes, error);
 }
 
 bool net_read_file(const std::string& path, net_quantised_t* net, std::string* error) {
-    FILE* in = fopen(path.c_str(), "rb");
-    if (in == nullptr) {
-        *error = "cannot open " + path;
-        return false;
-    }
+    // A file larger than the largest network is refused without reading it all.
     std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
-    size_t got;
-    // A file larger than the largest network can be refused without reading it all.
-    const size_t limit = NetHeaderSize + size_t(net_payload_size(1024)) + 1;
-    while ((got = fread(buffer, 1, sizeof buffer, in)) > 0 && bytes.size() < limit) {
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-    fclose(in);
+    if (!train_file_read(path, NetHeaderSize + size_t(net_payload_size(1024)), &bytes, error)) return false;
     std::string reason;
     if (!net_from_bytes(bytes.data(), bytes.size(), net, &reason)) {
         *error = path + ": " + reason;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "train_file.h"
 #include "train_pool.h"
 
 namespace {
@@ -298,32 +299,13 @@ bool train_checkpoint_write(const train_state_t& state, const std::string& path,
     put_floats(&bytes, state.m);
     put_floats(&bytes, state.v);
     put_bytes(&bytes, net_crc32(bytes.data(), bytes.size()), 4);
-    const std::string temporary = path + ".part";
-    FILE* out = fopen(temporary.c_str(), "wb");
-    if (out == nullptr) {
-        *error = "cannot write " + temporary;
-        return false;
-    }
-    const bool written = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (fclose(out) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) {
-        remove(temporary.c_str());
-        *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return train_file_write(path, bytes, error);
 }
 
 bool train_checkpoint_read(const std::string& path, train_state_t* state, std::string* error) {
-    FILE* in = fopen(path.c_str(), "rb");
-    if (in == nullptr) {
-        *error = "cannot open " + path;
-        return false;
-    }
+    // The largest checkpoint: H 1024.
     std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, in)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-    fclose(in);
+    if (!train_file_read(path, CheckpointHeader + 12 * train_param_count(1024) + 4, &bytes, error)) return false;
     if (bytes.size() < CheckpointHeader + 4 || memcmp(bytes.data(), "VARNCKP1", 8) != 0 ||
         get_bytes(&bytes[8], 4) != 1) {
         *error = path + ": not a checkpoint of this trainer";
