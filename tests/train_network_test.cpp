@@ -185,7 +185,7 @@ TEST(TrainNetwork, TheWriterRefusesANetworkThatCouldOverflow) {
     rmdir(dir.c_str());
 }
 
-TEST(TrainNetwork, AnInputIsSeenFromItsPerspectivesOwnSide) {
+TEST(TrainNetwork, AnInputIsSeenFromTheViewersOwnSide) {
     const struct {
         int persp, colour, type, square, index;
     } Cases[] = {
@@ -317,7 +317,7 @@ TEST(TrainNetwork, TheLoaderKeepsWhatTheFilterAllows) {
     rmdir(dir.c_str());
 }
 
-// The contract's integer formula on a network where only unit 0 is live, worked in the test.
+// The engine's integer formula on a network where only unit 0 is live, worked in the test.
 TEST(TrainNetwork, TheIntegerOutputClampsSquaresAndTruncatesTowardZero) {
     const struct {
         int bias;      // b1q[0]

@@ -2,10 +2,10 @@
 // whole), its overflow checks, and the integer forward pass the engine computes, so that
 // a test can hold the trainer's arithmetic and the engine's side by side.
 //
-// Shape (768 -> H) x 2 perspectives -> 1 with SCReLU, clamp(x, 0, QA)^2. A man of colour
+// Shape (768 -> H) x 2 views -> 1 with SCReLU, clamp(x, 0, QA)^2. A man of colour
 // c and type t on square s is input
 //     (c == persp ? 0 : 384) + t * 64 + (persp == White ? s : s ^ 56)
-// of perspective persp: each side sees the board from its own side, its own men first.
+// of the view of side persp: each side sees the board from its own side, its own men first.
 //
 // File (little-endian): a 48-byte header, magic "VARNNET1", format version 1, inputs
 // 768, H, activation 1 (SCReLU), QA, QB, SCALE, the CRC-32 (zlib's) of the payload and
@@ -52,7 +52,7 @@ struct net_quantised_t {
     int32_t b2 = 0;
 };
 
-// The input of a man for a perspective (0 White, 1 Black).
+// The input of a man for the view of a side (0 White, 1 Black).
 inline int net_feature_index(int persp, int colour, int type, int square) {
     return (colour == persp ? 0 : 384) + type * 64 + (persp == 0 ? square : square ^ 56);
 }
@@ -79,7 +79,7 @@ bool net_from_bytes(const uint8_t* data, size_t size, net_quantised_t* net, std:
 bool net_write_file(const net_quantised_t& net, const std::string& path, std::string* error);
 bool net_read_file(const std::string& path, net_quantised_t* net, std::string* error);
 
-// The int16 accumulator of one perspective from scratch: b1q plus the rows of the men.
+// The int16 accumulator of one side's view from scratch: b1q plus the rows of the men.
 void net_refresh(const net_quantised_t& net, const net_man_t* men, int count, int persp, int16_t* acc);
 // The score in centipawns for the side to move from the two accumulators, in the
 // engine's integer arithmetic (int32 sum, int64 final scaling truncating toward zero).

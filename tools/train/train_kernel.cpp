@@ -24,7 +24,7 @@ inline float clamp_unit(float x) {
 }
 
 struct generic_ops_t {
-    // acc = b1 + the rows of the inputs, for both perspectives.
+    // acc = b1 + the rows of the inputs, for both sides' views.
     static void accumulate(const float* __restrict w1, const float* __restrict b1, const train_sample_t& s, int hidden,
                            float* __restrict acc_us, float* __restrict acc_them) {
         const size_t h = size_t(hidden);
@@ -63,7 +63,7 @@ struct generic_ops_t {
     }
 
     // The rows of the inputs and b1 take the accumulators' gradients. An input of one
-    // perspective can be the same row as one of the other (a white pawn on e2 seen by
+    // side's view can be the same row as one of the other's (a white pawn on e2 seen by
     // White and a black pawn on e7 seen by Black), so each row is added to in turn.
     static void scatter(float* __restrict grad_w1, float* __restrict grad_b1, const train_sample_t& s, int hidden,
                         const float* __restrict delta_us, const float* __restrict delta_them) {

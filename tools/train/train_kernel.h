@@ -1,6 +1,6 @@
 // The inner loops of training: a position's forward pass, loss and gradient through the
 // float model (train_model.h), sparse in the first layer (only the rows of the ~30 men
-// of each perspective are read and written), vectorised over the hidden units.
+// of each side's view are read and written), vectorised over the hidden units.
 //
 // Two builds of the same loops are compiled, one for AVX2 with FMA and one for plain
 // x86-64; train_kernel_init picks the AVX2 one when the processor has it, so the binary
@@ -17,7 +17,7 @@
 
 #include "train_record.h"
 
-// A position ready for the loops: the inputs of the side to move's perspective and of
+// A position ready for the loops: the inputs of the side to move's view and of
 // the other one (the same men, in the same order), and its target.
 struct train_sample_t {
     uint16_t us[NetMaxMen];

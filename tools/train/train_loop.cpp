@@ -135,6 +135,10 @@ bool train_run(const train_options_t& options, const std::vector<train_record_t>
                  std::to_string(records.size());
         return false;
     }
+    if (!net_hidden_supported(hidden) || params != train_param_count(hidden)) {
+        *error = "the model's hidden size " + std::to_string(hidden) + " is not a multiple of 32 from 32 to 1024";
+        return false;
+    }
     if (n == 0 || n > 0xFFFFFFFFull) {
         *error = "the training set must hold 1 to 2^32 - 1 positions";
         return false;

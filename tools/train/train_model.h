@@ -1,6 +1,6 @@
 // The float model the trainer fits, and its mapping to the quantised network.
 //
-//   acc = b1 + sum of the rows W1[f] of the active inputs   (one accumulator a perspective)
+//   acc = b1 + sum of the rows W1[f] of the active inputs   (one accumulator a side's view)
 //   a = clamp(acc, 0, 1)^2
 //   y = sum a_us * w2[0 .. H) + sum a_them * w2[H .. 2H) + b2
 //   score in centipawns = y * NetScale, for the side to move
