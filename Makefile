@@ -31,7 +31,7 @@ run: deps
 	@$(MAKE) --no-print-directory $(PROFILE)/built >&2
 	@exec ./$(PROFILE)/varn
 
-PROFILE_INPUTS := $(shell find src tools -name '*.cpp' -o -name '*.h') CMakeLists.txt Makefile
+PROFILE_INPUTS := $(shell find src tools -name '*.cpp' -o -name '*.h') $(wildcard networks/*.nnue) CMakeLists.txt Makefile
 $(PROFILE)/built: $(PROFILE_INPUTS)
 	$(MAKE) --no-print-directory profile-build
 	touch $@
@@ -56,11 +56,11 @@ tsan:
 	$(CMAKE) -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARN_WERROR=ON -DVARN_SANITIZE=thread -DVARN_BENCHMARKS=OFF >/dev/null
 	$(CMAKE) --build $(TSAN) -j $(JOBS) --target $(THREAD_TESTS)
 
-# The release engine and tool optimised with a profile of `varn-tool bench` (README.md):
-# an instrumented build, the training run (old counts removed first, so that the profile
-# is of this run only), then the same objects compiled again with the counts. A short
-# session of the engine itself follows the bench, so that the objects only the engine
-# links (its command loop and position command) have counts too.
+# The release engine and tool optimised with a profile of `varn-tool bench` (DEVELOPING.md,
+# "Building"): an instrumented build, the training run (old counts removed first, so that
+# the profile is of this run only), then the same objects compiled again with the counts.
+# A short session of the engine itself follows the bench, so that the objects only the
+# engine links (its command loop and position command) have counts too.
 PROFILE_SESSION := uci\nisready\nposition startpos moves e2e4 e7e5 g1f3\nisready\nquit\n
 # The optimised tool's bench must count the nodes of the instrumented one (the same
 # search), or the build fails.
@@ -145,7 +145,7 @@ format:
 format-check:
 	$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_SOURCES)
 
-# The folders of src/ are layers (README.md, "Layout"): a file includes headers of its own
+# The folders of src/ are layers (DEVELOPING.md, "Layout"): a file includes headers of its own
 # folder and of the folders below it only. Part of "make test".
 layers-check:
 	./tools/check-layers.sh src

@@ -120,6 +120,9 @@ void men_remove(men_t* men, int i) {
     men->count--;
 }
 
+// Its own FEN writer, apart from the engine's board_to_fen (which the tests and the tools
+// use): the library links nothing of the engine, which only opens it at run time, so it
+// cannot call the engine's writer.
 void men_to_fen(const men_t* men, char fen[], int size) {
     static const char Letters[2][7] = {"KQRBNP", "kqrbnp"};
     char cells[64];

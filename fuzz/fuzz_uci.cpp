@@ -5,7 +5,7 @@
 // start, as a freshly started engine would: the text is put on descriptor 0, standard
 // output goes to /dev/null, and the loop runs until end of input, where the harness's
 // my_exit comes back here. Afterwards everything the input built is taken down again
-// (worker threads, tables, caches, book, bitbase library, option values), so that no
+// (worker threads, tables, caches, book, bitbase library, network, option values), so that no
 // input depends on the ones before it.
 //
 // Changes made to the text before it is run:
@@ -37,6 +37,7 @@
 #include "book/book.h"
 #include "eval/egbb.h"
 #include "eval/material.h"
+#include "eval/network.h"
 #include "eval/pawn.h"
 #include "harness.h"
 #include "interface/go.h"
@@ -124,6 +125,7 @@ void end_session() {
     material_free();
     book_close();
     fresh_options();
+    network_reset();  // the built-in network again, as a fresh engine has it
     NumberThreads = 1;
     if (egbb_is_loaded) egbb_load("c:/egbb/", 16777216);  // closes the library the input opened
 }

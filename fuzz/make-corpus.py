@@ -235,6 +235,24 @@ go wtime 3000 btime 3000 winc 30 binc 30
 go nodes 99999999999999999999 searchmoves d7d5
 stop
 """,
+    # The network evaluation: the built-in network, a file, a refused file, Chess960
+    # castles and the draw scales off, then the built-in network again on two threads.
+    "network": """setoption name Varn Network Evaluation value true
+isready
+position startpos moves e2e4 e7e5 g1f3
+go depth 4
+setoption name EvalFile value tests/data/network/small.nnue
+position fen r3k2r/1P4P1/8/3pP3/8/8/1p4p1/R3K2R w KQkq d6 0 1
+go depth 3
+setoption name EvalFile value /nonexistent/varn.nnue
+setoption name Varn Network Draw Scaling value false
+setoption name UCI_Chess960 value true
+position fen 1r3kr1/P6P/8/2pP4/8/8/p6p/1R3KR1 w GBgb c6 0 1
+go nodes 3000
+setoption name EvalFile value <empty>
+setoption name Number of Threads value 2
+go depth 3
+""",
     # Malformed lines a careless GUI sends: a bad FEN ends the engine (the specified exit).
     "bad-fen": """isready
 position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1

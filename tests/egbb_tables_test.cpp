@@ -24,6 +24,7 @@
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/fen.h"
+#include "common/fen_cells.h"
 #include "eval/egbb.h"
 #include "moves/list.h"
 #include "moves/move.h"
@@ -31,7 +32,6 @@
 #include "moves/move_legal.h"
 #include "support/board_tables.h"
 #include "support/engine_process.h"
-#include "support/fen_cells.h"
 
 namespace {
 

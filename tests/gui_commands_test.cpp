@@ -22,6 +22,7 @@
 #include "support/engine_process.h"
 #include "support/move_texts.h"
 #include "support/pacing.h"
+#include "system/version.h"
 
 namespace {
 
@@ -344,7 +345,7 @@ TEST_F(GuiCommands, CarriageReturnLineEndsAreUnderstood) {
     ASSERT_TRUE(process_write(&engine, "uci\r\n"));
     std::vector<std::string> lines;
     ASSERT_TRUE(process_read_until(&engine, "uciok", &lines));
-    EXPECT_EQ(lines.front(), "id name Varn 1.4.1SE");
+    EXPECT_EQ(lines.front(), "id name Varn " VARN_VERSION "SE");
 
     ASSERT_TRUE(process_write(&engine, "setoption name MultiPV value 2\r\nisready\r\n"));
     ASSERT_TRUE(process_read_until(&engine, "readyok", &lines));
@@ -369,7 +370,7 @@ TEST_F(GuiCommands, CarriageReturnLineEndsAreUnderstood) {
     ASSERT_TRUE(process_write(&engine, "isready\r\r\nuci\n"));
     std::string next;
     ASSERT_TRUE(process_read_line(&engine, &next));
-    EXPECT_EQ(next, "id name Varn 1.4.1SE");
+    EXPECT_EQ(next, "id name Varn " VARN_VERSION "SE");
 }
 
 // ---------------------------------------------------------------------------------

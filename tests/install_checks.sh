@@ -14,13 +14,14 @@ checks_end() {
   exit 0
 }
 
-# check_installed_programs BINDIR EGBBDIR: the installed engine answers "uci"; given
+# check_installed_programs BINDIR EGBBDIR: the installed engine answers "uci" with the name
+# of the version the caller sets in $version (the project's, from CMake); given
 # EGBBDIR (with its trailing slash) as "Bitbases Path" it scores a queen ending as a mate
 # at a depth where its search alone cannot see one; the installed tool probes the library.
 check_installed_programs() {
   bindir=$1 egbbdir=$2
   printf 'uci\nquit\n' | timeout 20 "$bindir/varn" >"$work/uci.out" 2>&1
-  grep -qx "id name Varn 1.4.1SE" "$work/uci.out" || fail "$bindir/varn gave no 'id name' line"
+  grep -qx "id name Varn ${version}SE" "$work/uci.out" || fail "$bindir/varn gave no 'id name Varn ${version}SE' line"
   grep -qx "uciok" "$work/uci.out" || fail "$bindir/varn gave no 'uciok'"
 
   # A queen against the bare king, mate in 6 moves: two plies of search alone score it in

@@ -3,9 +3,9 @@
 # tree it makes, the xboard adapter file it writes for that prefix, and the installed
 # engine, tool and bitbase library at work.
 #
-# Usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR
+# Usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR VERSION
 set -u
-cmake=$1 build=$2 source=$3
+cmake=$1 build=$2 source=$3 version=$4
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/varn-install.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT

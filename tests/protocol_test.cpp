@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/engine_process.h"
+#include "system/version.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ const std::vector<std::string> DefaultOptionLines = {
     "option name UCI_Elo type spin default 1600 min 1350 max 1850",
     "option name UCI_Chess960 type check default false",
     "option name Varn Tuned Evaluation type check default false",
+    "option name Varn Network Evaluation type check default false",
+    "option name EvalFile type string default <empty>",
 };
 
 // An engine started and past its start-up lines: the banner and the notice that the
@@ -64,7 +67,7 @@ protected:
         ASSERT_TRUE(engine_start(&engine));
         std::string banner;
         ASSERT_TRUE(process_read_line(&engine, &banner));
-        EXPECT_EQ(banner.rfind("Varn 1.4.1SE", 0), 0u) << banner;
+        EXPECT_EQ(banner.rfind("Varn " VARN_VERSION "SE", 0), 0u) << banner;
         ASSERT_TRUE(process_read_line(&engine, &banner));  // second banner line: free text
         // The built-in bitbase path does not exist here, so the engine says it goes on without.
         std::string notice;
@@ -103,7 +106,7 @@ TEST_F(Engine, UciIdentifiesAndListsEveryOptionInOrder) {
     std::vector<std::string> lines;
     ASSERT_TRUE(process_read_until(&engine, "uciok", &lines));
     ASSERT_EQ(lines.size(), DefaultOptionLines.size() + 2);
-    EXPECT_EQ(lines[0], "id name Varn 1.4.1SE");
+    EXPECT_EQ(lines[0], "id name Varn " VARN_VERSION "SE");
     EXPECT_EQ(lines[1].rfind("id author ", 0), 0u) << lines[1];
     for (size_t i = 0; i < DefaultOptionLines.size(); i++) EXPECT_EQ(lines[i + 2], DefaultOptionLines[i]);
 }

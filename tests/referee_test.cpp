@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "clock.h"
 #include "moves/move.h"
 #include "openings.h"
@@ -26,9 +27,14 @@
 #include "sprt.h"
 #include "stats.h"
 #include "support/engine_process.h"
+#include "uci.h"
+#include "walk.h"
 
 #ifndef VARN_REFEREE_BINARY
 #error "VARN_REFEREE_BINARY comes from the varn-referee block of the top-level CMakeLists.txt"
+#endif
+#ifndef VARN_OPENINGS_BINARY
+#error "VARN_OPENINGS_BINARY comes from the varn-referee block of the top-level CMakeLists.txt"
 #endif
 
 namespace {
@@ -778,9 +784,10 @@ std::vector<int> pids_in(const std::string& path) {
 // Stopped by SIGTERM or SIGINT, the referee starts no more games, ends the engines of the
 // games under way (even one that ignores SIGTERM itself), reports those games as
 // unfinished (no result, no fault, not counted; "*" in the PGN), prints the summary of the
-// finished ones and exits at once with 128 + the signal's number. In the first case game
-// 1 is played out (the "later" fake plays the first time it is started) and game 2 hangs;
-// in the second, three games at once all hang.
+// finished ones and exits at once with 128 + the signal's number. The finished games are in
+// the PGN and the positions file, the unfinished ones only in the PGN. In the first case
+// game 1 is played out (the "later" fake plays the first time it is started) and game 2
+// hangs; in the others, three (two) games at once all hang.
 TEST(RefereeMatch, StopSignalEndsTheMatchCleanly) {
     struct {
         int sig;
@@ -812,15 +819,27 @@ TEST(RefereeMatch, StopSignalEndsTheMatchCleanly) {
           "faults of two: illegal 0, crash 0, hang 0, time 0",
           "sprt: 0 games, 0 pairs [0 0 0 0 0]: LLR 0.00 (-2.94, 2.94) elo0 0 elo1 50: continue",
           "stopped by SIGINT: 3 unfinished games not counted"}},
+        {SIGHUP,
+         "SIGHUP",
+         2,
+         2,
+         {"game 1: one vs two: * {unfinished: the referee was stopped by SIGHUP} 1 plies",
+          "game 2: two vs one: * {unfinished: the referee was stopped by SIGHUP} 0 plies"},
+         {"summary: 0 games, one vs two", "one: 0 wins, 0 draws, 0 losses, score 0.0%",
+          "elo difference of one: n/a (95%)", "faults of one: illegal 0, crash 0, hang 0, time 0",
+          "faults of two: illegal 0, crash 0, hang 0, time 0",
+          "sprt: 0 games, 0 pairs [0 0 0 0 0]: LLR 0.00 (-2.94, 2.94) elo0 0 elo1 50: continue",
+          "stopped by SIGHUP: 2 unfinished games not counted"}},
     };
     for (const auto& c : cases) {
         std::string dir = temp_dir();
         std::string marker = dir + "/played";
         std::string pid_file = marker + ".pids";
         // The second case's engine finds its marker already there and hangs in every game.
-        if (c.sig == SIGINT) write_file(dir, "played", "");
+        if (c.sig != SIGTERM) write_file(dir, "played", "");
         std::string openings = write_file(dir, "openings.txt", "startpos\n");
         std::string pgn = dir + "/games.pgn";
+        std::string positions = dir + "/games.positions";
         engine_process_t referee;
         ASSERT_TRUE(process_start(&referee, VARN_REFEREE_BINARY,
                                   {"--engine1",
@@ -841,6 +860,8 @@ TEST(RefereeMatch, StopSignalEndsTheMatchCleanly) {
                                    "100+0",
                                    "--pgn",
                                    pgn,
+                                   "--positions",
+                                   positions,
                                    "--sprt",
                                    "0",
                                    "50"}));
@@ -876,6 +897,10 @@ TEST(RefereeMatch, StopSignalEndsTheMatchCleanly) {
         EXPECT_EQ(lines_starting(text, "[Round ").size(), c.games.size()) << text;
         EXPECT_EQ(lines_starting(text, "[Result \"*\"]").size(), size_t(c.hung)) << text;
         EXPECT_EQ(lines_starting(text, "[Termination \"unterminated\"]").size(), size_t(c.hung)) << text;
+        // The positions of the fool's mate (after each of its four plies), when it was played.
+        const std::string fens = read_file(positions);
+        EXPECT_EQ(lines_starting(fens, "").size(), c.sig == SIGTERM ? 4u : 0u) << c.name << "\n" << fens;
+        EXPECT_EQ(fens.find(" | 0.5"), std::string::npos) << fens;
 
         for (int pid : pids) {
             errno = 0;
@@ -883,4 +908,379 @@ TEST(RefereeMatch, StopSignalEndsTheMatchCleanly) {
             EXPECT_EQ(errno, ESRCH);
         }
     }
+}
+
+// An engine that dies of SIGTERM just before the referee gets its own (a signal to the
+// whole session reaches both, in either order) leaves its game unfinished, not crashed;
+// an engine killed alone, with no stop following, has crashed, and the reason names the
+// signal.
+TEST(RefereeMatch, EngineKilledWithTheRefereeIsNoCrash) {
+    struct {
+        bool stop_referee;
+        int status;
+        std::string game, faults2, last;
+    } cases[] = {
+        {true, 128 + SIGTERM, "game 1: one vs two: * {unfinished: the referee was stopped by SIGTERM} 1 plies",
+         "faults of two: illegal 0, crash 0, hang 0, time 0", "stopped by SIGTERM: 1 unfinished game not counted"},
+        {false, 0, "game 1: one vs two: 1-0 {Black crashed (killed by SIGTERM)} 1 plies",
+         "faults of two: illegal 0, crash 1, hang 0, time 0", "faults of two: illegal 0, crash 1, hang 0, time 0"},
+    };
+    for (const auto& c : cases) {
+        const std::string dir = temp_dir();
+        const std::string pid_file = dir + "/mortal.pid";
+        const std::string openings = write_file(dir, "openings.txt", "startpos\n");
+        engine_process_t referee;
+        ASSERT_TRUE(
+            process_start(&referee, VARN_REFEREE_BINARY,
+                          {"--engine1", fake("play", FoolsMate), "--engine2", fake("mortal", "", pid_file), "--name1",
+                           "one", "--name2", "two", "--openings", openings, "--games", "1", "--tc", "100+0"}));
+        std::vector<int> pids;
+        for (int wait = 0; wait < 500 && pids.empty(); wait++) {
+            usleep(10000);
+            pids = pids_in(pid_file);
+        }
+        ASSERT_EQ(pids.size(), 1u) << "the engine never got its go";
+        usleep(100000);  // let it become the sleeping process
+        const double start = monotonic_seconds_for_test();
+        kill(pids[0], SIGTERM);
+        if (c.stop_referee) {
+            usleep(100000);  // the referee has seen the engine's output close by now
+            kill(referee.pid, SIGTERM);
+        }
+        const std::string out = process_read_all(&referee, 10.0);
+        int wait_status = 0;
+        ASSERT_TRUE(process_wait_status(&referee, 10.0, &wait_status)) << "the referee did not end";
+        process_stop(&referee);
+        EXPECT_LT(monotonic_seconds_for_test() - start, 5.0);
+        ASSERT_TRUE(WIFEXITED(wait_status)) << out;
+        EXPECT_EQ(WEXITSTATUS(wait_status), c.status) << out;
+        EXPECT_EQ(lines_starting(out, "game "), std::vector<std::string>{c.game}) << out;
+        EXPECT_EQ(lines_starting(out, "faults of two: "), std::vector<std::string>{c.faults2}) << out;
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(lines_starting(out, "").back(), c.last) << out;
+    }
+}
+
+// The progress line every --progress games (10 by default): engine 1's wins, draws,
+// losses, score and Elo with its margin (as the statistics module computes them) and both
+// engines' faults, then under --sprt the test's line. The openings alternate a position
+// where Black mates at once, which both fakes know (an even pair), with one where White
+// mates at once, which only engine 2 knows: engine 1 plays 0000 there as White (an illegal
+// move) and is mated as Black.
+TEST(RefereeMatch, ProgressLinesGiveScoreEloAndFaults) {
+    const std::string weak = fake("play", "f2f3 e7e5 g2g4 d8h4");
+    const std::string strong = fake("play", "f2f3 e7e5 g2g4 d8h4 - - h5f7");
+    const std::string openings = "f2f3 e7e5 g2g4\ne2e4 e7e5 f1c4 b8c6 d1h5 g8f6";
+    // After 2k games: the even pairs and the lost pairs so far.
+    auto line = [](int games) {
+        const int even = (games / 2 + 1) / 2, lost = games / 4;
+        const int wins = even, losses = even + 2 * lost;
+        char score[32];
+        snprintf(score, sizeof(score), "%.1f%%", 100.0 * wins / games);
+        return "progress: " + std::to_string(games) + " games, one: " + std::to_string(wins) + " wins, 0 draws, " +
+               std::to_string(losses) + " losses, score " + score + ", elo " + elo_text(elo_estimate(wins, 0, losses)) +
+               " (95%); faults of one: illegal " + std::to_string(lost) +
+               ", crash 0, hang 0, time 0; faults of two: illegal 0, crash 0, hang 0, time 0";
+    };
+    struct {
+        std::vector<std::string> flags;
+        std::vector<std::string> progress;
+        size_t sprt_lines;
+    } cases[] = {
+        {{}, {line(10), line(20)}, 0},
+        {{"--progress", "4"}, {line(4), line(8), line(12), line(16), line(20)}, 0},
+        {{"--progress", "0"}, {}, 0},
+        {{"--sprt", "-1", "1"}, {line(10), line(20)}, 3},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> extra = {"--games", "20", "--tc", "5+0"};
+        extra.insert(extra.end(), c.flags.begin(), c.flags.end());
+        process_result_t result = match(weak, strong, openings, extra);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(lines_starting(result.out, "progress: "), c.progress) << result.out;
+        std::vector<std::string> sprt = lines_starting(result.out, "sprt: ");
+        EXPECT_EQ(sprt.size(), c.sprt_lines) << result.out;
+        for (size_t i = 0; i + 1 < sprt.size(); i++) {
+            // Each progress line is followed at once by the test's line of the same games.
+            const std::string games = c.progress[i].substr(10, c.progress[i].find(" games") - 10);
+            EXPECT_EQ(sprt[i].substr(0, 6 + games.size() + 6), "sprt: " + games + " games") << sprt[i];
+            EXPECT_NE(result.out.find(c.progress[i] + "\n" + sprt[i] + "\n"), std::string::npos) << result.out;
+        }
+        EXPECT_EQ(lines_starting(result.out, "one: "),
+                  std::vector<std::string>{"one: 5 wins, 0 draws, 15 losses, score 25.0%"});
+        EXPECT_EQ(lines_starting(result.out, "elo difference of one: "),
+                  std::vector<std::string>{"elo difference of one: " + elo_text(elo_estimate(5, 0, 15)) + " (95%)"});
+    }
+}
+
+// The openings' order: file order by default, a shuffle by --seed with --openings-order
+// random (the same for the same seed, another for another seed), and --openings-start to
+// begin further on. Each opening has its own length and --max-plies 1 ends every game at
+// once after it, so a game's ply count names its opening.
+TEST(RefereeMatch, OpeningsOrderAndStart) {
+    const std::string openings = "e2e4\ne2e4 e7e5\ne2e4 e7e5 g1f3\ne2e4 e7e5 g1f3 b8c6\ne2e4 e7e5 g1f3 b8c6 f1b5";
+    const int count = 5;
+    auto plies_of = [](const process_result_t& result) {
+        std::vector<int> plies;
+        for (const std::string& game : lines_starting(result.out, "game ")) {
+            plies.push_back(atoi(game.substr(game.rfind("} ") + 2).c_str()));
+        }
+        return plies;
+    };
+    auto expected = [&](const std::vector<int>& order, int start) {
+        std::vector<int> plies;
+        for (int game = 0; game < 2 * count; game++) plies.push_back(order[size_t((game / 2 + start) % count)] + 1);
+        return plies;
+    };
+    const std::vector<int> file_order = openings_order(count, false, 0);
+    EXPECT_EQ(file_order, (std::vector<int>{0, 1, 2, 3, 4}));
+    struct {
+        std::vector<std::string> flags;
+        std::vector<int> order;
+        int start;
+        std::string first_line;
+    } cases[] = {
+        {{}, file_order, 0, "file order, from place 0"},
+        {{"--openings-start", "3"}, file_order, 3, "file order, from place 3"},
+        {{"--openings-start", "8"}, file_order, 3, "file order, from place 3"},
+        {{"--openings-order", "random", "--seed", "7"}, openings_order(count, true, 7), 0, "random order (seed 7)"},
+        {{"--openings-order", "random", "--seed", "8", "--openings-start", "1"},
+         openings_order(count, true, 8),
+         1,
+         "random order (seed 8), from place 1"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> extra = {"--games", std::to_string(2 * count), "--max-plies", "1"};
+        extra.insert(extra.end(), c.flags.begin(), c.flags.end());
+        process_result_t result = match(fake("play"), fake("play"), openings, extra);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(plies_of(result), expected(c.order, c.start)) << result.out;
+        std::vector<std::string> first = lines_starting(result.out, "openings: 5 from ");
+        ASSERT_EQ(first.size(), 1u) << result.out;
+        EXPECT_NE(first[0].find(c.first_line), std::string::npos) << first[0];
+    }
+
+    // A shuffle is a permutation, the same for a seed, and seeds differ.
+    for (int n : {1, 2, 7, 85, 5000}) {
+        for (uint64_t seed : {0ull, 1ull, 2ull, 123456789ull}) {
+            std::vector<int> order = openings_order(n, true, seed);
+            EXPECT_EQ(order, openings_order(n, true, seed));
+            std::sort(order.begin(), order.end());
+            EXPECT_EQ(order, openings_order(n, false, seed)) << n << " " << seed;
+        }
+    }
+    EXPECT_NE(openings_order(85, true, 1), openings_order(85, true, 2));
+    EXPECT_NE(openings_order(85, true, 1), openings_order(85, false, 1));
+}
+
+// The MultiPV lines of an engine's report: index, first move, score and depth of each
+// line with an exact score; bounds, free text and lines without a pv are no such lines.
+TEST(RefereeUci, MultiPvLines) {
+    struct {
+        const char* line;
+        bool ok;
+        int index, score, depth;
+        const char* move;
+    } cases[] = {
+        {"info multipv 2 depth 7 seldepth 9 score cp -31 time 4 nodes 100 pv e7e5 g1f3", true, 2, -31, 7, "e7e5"},
+        {"info depth 5 seldepth 8 score cp 12 nodes 9 pv e2e4", true, 1, 12, 5, "e2e4"},
+        {"info multipv 3 depth 9 score mate -2 pv a1a2 b1b2", true, 3, -UciMateScore, 9, "a1a2"},
+        {"info multipv 1 depth 4 score mate 3 pv h5f7", true, 1, UciMateScore, 4, "h5f7"},
+        {"info multipv 1 depth 5 score cp 12 lowerbound pv e2e4", false, 0, 0, 0, ""},
+        {"info multipv 1 depth 5 score cp 12 upperbound pv e2e4", false, 0, 0, 0, ""},
+        {"info depth 5 nodes 100 pv e2e4", false, 0, 0, 0, ""},
+        {"info multipv 1 depth 5 score cp 12", false, 0, 0, 0, ""},
+        {"info string multipv 1 score cp 3 pv e2e4", false, 0, 0, 0, ""},
+        {"bestmove e2e4", false, 0, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        int index = 0;
+        uci_pv_line_t line;
+        ASSERT_EQ(uci_parse_pv_line(c.line, &index, &line), c.ok) << c.line;
+        if (!c.ok) continue;
+        EXPECT_EQ(index, c.index) << c.line;
+        EXPECT_EQ(line.score, c.score) << c.line;
+        EXPECT_EQ(line.depth, c.depth) << c.line;
+        EXPECT_EQ(line.move, c.move) << c.line;
+    }
+}
+
+// A walk's draw: the best line and the lines within the window of it, each weighted
+// 2^(-behind / halving); a line further behind never, a move on two indices once.
+TEST(RefereeWalk, MovesAreDrawnByTheirDistanceFromTheBest) {
+    struct {
+        int behind;
+        double weight;
+    } weights[] = {{-5, 1.0}, {0, 1.0}, {10, 0.70710678}, {20, 0.5}, {40, 0.25}, {41, 0.0}, {300, 0.0}};
+    for (const auto& w : weights) EXPECT_NEAR(walk_weight(w.behind, 40, 20.0), w.weight, 1e-6) << w.behind;
+
+    auto pv = [](const char* move, int score) {
+        uci_pv_line_t line;
+        line.move = move;
+        line.score = score;
+        return line;
+    };
+    // The best is not the first index (lines of two depths), a move stands twice, one line
+    // is missing and one is out of the window.
+    const std::vector<uci_pv_line_t> lines = {pv("e2e4", 30),  pv("d2d4", 50), pv("e2e4", 45),
+                                              uci_pv_line_t(), pv("g1f3", 10), pv("h2h4", 9)};
+    // Weights: e2e4 2^(-1), d2d4 1, g1f3 2^(-2), h2h4 0 (41 behind).
+    const double expected[6] = {0.5 / 1.75, 1.0 / 1.75, 0.0, 0.0, 0.25 / 1.75, 0.0};
+    int drawn[6] = {};
+    rng_t rng = rng_make(42);
+    const int draws = 20000;
+    for (int i = 0; i < draws; i++) {
+        const int chosen = walk_choose(lines, 40, 20.0, &rng);
+        ASSERT_GE(chosen, 0);
+        ASSERT_LT(chosen, 6);
+        drawn[chosen]++;
+    }
+    for (int i = 0; i < 6; i++) {
+        EXPECT_NEAR(double(drawn[i]) / draws, expected[i], 0.015) << "line " << i;
+        if (expected[i] == 0.0) {
+            EXPECT_EQ(drawn[i], 0) << "line " << i;
+        }
+    }
+    EXPECT_EQ(walk_choose({}, 40, 20.0, &rng), -1);
+    EXPECT_EQ(walk_choose({uci_pv_line_t()}, 40, 20.0, &rng), -1);
+}
+
+// Random lines are legal, of the length asked for, and the same for the same candidate;
+// the key of a position leaves out the move counters.
+TEST(RefereeWalk, RandomLinesAndPositionKeys) {
+    rules_init();
+    for (int index = 0; index < 50; index++) {
+        std::vector<std::string> moves[2];
+        for (int run = 0; run < 2; run++) {
+            rng_t rng = walk_rng(9, WalkRandom, index);
+            referee_position_t position;
+            rules_set_fen(&position, StartFen);
+            if (!walk_random_moves(&position, 6, &rng, &moves[run])) {
+                EXPECT_NE(rules_game_end(&position), EndNone) << index;
+                continue;
+            }
+            EXPECT_EQ(moves[run].size(), 6u);
+        }
+        EXPECT_EQ(moves[0], moves[1]) << index;
+        referee_position_t replay;
+        rules_set_fen(&replay, StartFen);
+        for (const std::string& move : moves[0]) {
+            const int found = rules_find_move(&replay, move);
+            ASSERT_NE(found, NoMove) << move;
+            ASSERT_TRUE(rules_play(&replay, found));
+        }
+    }
+    referee_position_t one, other;
+    rules_set_fen(&one, StartFen);
+    rules_set_fen(&other, StartFen);
+    for (const char* move : {"g1f3", "g8f6", "f3g1", "f6g8"})
+        ASSERT_TRUE(rules_play(&one, rules_find_move(&one, move)));
+    EXPECT_EQ(walk_position_key(&one), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    EXPECT_EQ(walk_position_key(&one), walk_position_key(&other));
+    EXPECT_NE(walk_rng(1, WalkEngine, 0).state, walk_rng(1, WalkRandom, 0).state);
+    EXPECT_NE(walk_rng(1, WalkEngine, 0).state, walk_rng(1, WalkEngine, 1).state);
+    EXPECT_NE(walk_rng(1, WalkEngine, 0).state, walk_rng(2, WalkEngine, 0).state);
+}
+
+// The kind and White's score that varn-openings writes after each line ("# walk +12").
+struct made_line_t {
+    std::string kind;
+    int score = 0;
+};
+bool made_line_parse(const std::string& text, made_line_t* line) {
+    const size_t hash = text.find(" # ");
+    if (hash == std::string::npos) return false;
+    char kind[16] = {};
+    int score = 0;
+    if (sscanf(text.c_str() + hash + 3, "%15s %d", kind, &score) != 2) return false;
+    line->kind = kind;
+    line->score = score;
+    return true;
+}
+
+// Checks an openings file of varn-openings: the referee reads every line, each has its
+// kind and score, the plies and scores are within the kind's limits, and no two lines end
+// in the same position. Returns the lines of each kind.
+void check_made_openings(const std::string& path, int* walks, int* randoms, int keep_walk, int keep_random) {
+    rules_init();
+    std::vector<opening_t> openings;
+    std::string error;
+    ASSERT_TRUE(openings_read(path, &openings, &error)) << error;
+    std::vector<std::string> texts;
+    {
+        const std::string text = read_file(path);
+        for (const std::string& line : lines_starting(text, "")) {
+            if (!line.empty() && line[0] != '#') texts.push_back(line);
+        }
+    }
+    ASSERT_EQ(texts.size(), openings.size());
+    *walks = *randoms = 0;
+    std::vector<std::string> keys;
+    for (size_t i = 0; i < openings.size(); i++) {
+        const opening_t& opening = openings[i];
+        made_line_t made;
+        ASSERT_TRUE(made_line_parse(texts[i], &made)) << texts[i];
+        EXPECT_TRUE(opening.from_startpos) << texts[i];
+        const int plies = int(opening.moves.size());
+        if (made.kind == "walk") {
+            (*walks)++;
+            EXPECT_GE(plies, 8) << texts[i];
+            EXPECT_LE(plies, 14) << texts[i];
+            EXPECT_LE(std::abs(made.score), keep_walk) << texts[i];
+        } else {
+            EXPECT_EQ(made.kind, "random") << texts[i];
+            (*randoms)++;
+            EXPECT_GE(plies, 4) << texts[i];
+            EXPECT_LE(plies, 6) << texts[i];
+            EXPECT_LE(std::abs(made.score), keep_random) << texts[i];
+        }
+        referee_position_t position;
+        rules_set_fen(&position, StartFen);
+        for (const std::string& move : opening.moves)
+            ASSERT_TRUE(rules_play(&position, rules_find_move(&position, move)));
+        keys.push_back(walk_position_key(&position));
+    }
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end()) << "two lines end in the same position";
+}
+
+// varn-openings with the real engine at tiny node counts: the file has the lines asked
+// for, each within its limits, and the same lines whatever the number of engines.
+TEST(RefereeWalk, OpeningsToolMakesTheLinesAskedFor) {
+    const std::string dir = temp_dir();
+    std::string texts[2];
+    for (int concurrency = 1; concurrency <= 2; concurrency++) {
+        const std::string path = dir + "/made" + std::to_string(concurrency) + ".txt";
+        process_result_t result =
+            process_run(VARN_OPENINGS_BINARY,
+                        {"--engine", VARN_ENGINE_BINARY, "--walks", "5", "--randoms", "3", "--walk-nodes", "1500",
+                         "--check-nodes", "4000", "--keep-walk", "70", "--seed", "3", "--concurrency",
+                         std::to_string(concurrency), "--output", path},
+                        "", 300.0);
+        ASSERT_EQ(result.status, 0) << result.err;
+        int walks = 0, randoms = 0;
+        check_made_openings(path, &walks, &randoms, 70, 80);
+        EXPECT_EQ(walks, 5);
+        EXPECT_EQ(randoms, 3);
+        const std::string text = read_file(path);
+        EXPECT_EQ(lines_starting(text, "# Made in ").size(), 1u) << text;
+        for (const std::string& line : lines_starting(text, "")) {
+            if (!line.empty() && line[0] != '#') texts[concurrency - 1] += line + "\n";
+        }
+    }
+    EXPECT_EQ(texts[0], texts[1]);
+
+    process_result_t result = process_run(VARN_OPENINGS_BINARY, {"--engine", VARN_ENGINE_BINARY, "--walks", "x"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("bad value for --walks"), std::string::npos) << result.err;
+}
+
+// The shipped large set: at least 5000 lines, 3000 of them engine walks, every line legal,
+// within its kind's limits, and no two ending in the same position.
+TEST(RefereeOpenings, ShippedLargeSetIsLegalLevelAndVaried) {
+    int walks = 0, randoms = 0;
+    check_made_openings(VARN_REFEREE_OPENINGS_LARGE, &walks, &randoms, 60, 80);
+    EXPECT_GE(walks + randoms, 5000);
+    EXPECT_GE(walks, 3000);
+    EXPECT_GE(randoms, 1000);
 }

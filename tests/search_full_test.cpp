@@ -35,6 +35,8 @@
 namespace {
 
 constexpr int Inf = ValueCheckmate;  // 30000
+// The check limit of the quiescence searches the tests start: no quiet checks.
+constexpr int NoQsChecks = 100;
 
 // Black to move is mated on the back rank.
 const char* const MatedFen = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1";
@@ -63,9 +65,8 @@ protected:
         option_set("NullMove Pruning", "Always");
         search_clear();
         my_timer_reset(&SearchCurrent[0].clock);  // never a status line from the poll
-        sort_init(0);
+        sort_clear(0);
         search_full_settings();
-        QsCheckLimit[0] = 100;  // no quiet checks in the quiescence search unless a test asks
         trans_clear(Trans);
     }
     void TearDown() override {
@@ -84,13 +85,13 @@ protected:
     sint64 nodes_of(int* value, int alpha, int beta, int depth, int height, int node_type, bool qs) {
         const sint64 before = SearchCurrent[0].nodes;
         uint16 pv[PvSize];
-        *value = qs ? search_full_qs(&board, alpha, beta, 0, height, pv, 0)
+        *value = qs ? search_full_qs(&board, alpha, beta, 0, height, pv, NoQsChecks, 0)
                     : search_full_node(&board, alpha, beta, depth, height, pv, node_type, false, 0);
         return SearchCurrent[0].nodes - before;
     }
     int qs(int alpha, int beta, int height = 0) {
         uint16 pv[PvSize];
-        return search_full_qs(&board, alpha, beta, 0, height, pv, 0);
+        return search_full_qs(&board, alpha, beta, 0, height, pv, NoQsChecks, 0);
     }
     int node(int alpha, int beta, int depth, int height, int node_type) {
         uint16 pv[PvSize];
@@ -350,7 +351,7 @@ TEST_F(SearchFull, MateInOneScoresTheNextHeight) {
     for (int height : {0, 6, 100}) {
         for (int depth : {1, 2, 3}) {
             trans_clear(Trans);
-            sort_init(0);
+            sort_clear(0);
             EXPECT_EQ(node(-Inf, Inf, depth, height, NodePV), Inf - 1 - height) << height << " " << depth;
         }
     }
@@ -402,7 +403,7 @@ TEST_F(SearchFull, StalemateScoresZeroAndStoresNothing) {
         };
         for (const auto& c : cases) {
             trans_clear(Trans);
-            sort_init(0);
+            sort_clear(0);
             EXPECT_EQ(node(c.alpha, c.beta, c.depth, 3, c.node_type), 0)
                 << fen << " depth " << c.depth << " window " << c.alpha << " " << c.beta;
             EXPECT_FALSE(stored(board.position_key)) << fen << " depth " << c.depth;

@@ -69,7 +69,6 @@ protected:
         search_clear();
         my_timer_reset(&SearchCurrent[0].clock);
         search_full_settings();
-        QsCheckLimit[0] = 100;
         trans_clear(Trans);
     }
     void TearDown() override {
@@ -82,7 +81,7 @@ protected:
     // and twice it, so that the table's reduction applies unchanged.
     void load(const char* fen) {
         board_from_fen(&board, fen);
-        sort_init(0);
+        sort_clear(0);
         for (int i = 0; i < HistorySize; i++) {
             HistoryHit[0][i] = 1;
             HistoryTotal[0][i] = 2;
@@ -95,7 +94,7 @@ protected:
         attack_t attack[1];
         attack_set(attack, &board);
         sort_t sort[1];
-        sort_init(sort, &board, attack, 5, 1, NoMove, 0);
+        sort_init(sort, &board, attack, 1, NoMove, 0);
         std::vector<int> moves;
         int move;
         while ((move = sort_next(sort, 0)) != NoMove) {

@@ -16,6 +16,7 @@
 #include "support/fd_capture.h"
 #include "system/option.h"
 #include "system/util.h"
+#include "system/version.h"
 
 namespace {
 
@@ -298,7 +299,7 @@ TEST_F(SearchRecords, PollHandsWaitingInputToTheCommandLoop) {
     ASSERT_TRUE(fd_capture_feed(&input, "uci\nuci\n"));
     EXPECT_FALSE(check_aborts(0));
     std::string text = fd_capture_drain(&output);
-    EXPECT_EQ(text.find("id name Varn 1.4.1SE\n"), 0u);
+    EXPECT_EQ(text.find("id name Varn " VARN_VERSION "SE\n"), 0u);
     size_t first = text.find("uciok\n");
     ASSERT_NE(first, std::string::npos);
     EXPECT_NE(text.find("uciok\n", first + 1), std::string::npos);

@@ -71,7 +71,7 @@ walk_t walk_node(board_t* board, int hash_move, int height = 0) {
     attack_t attack[1];
     attack_set(attack, board);
     sort_t sort[1];
-    sort_init(sort, board, attack, 4, height, hash_move, 0);
+    sort_init(sort, board, attack, height, hash_move, 0);
     walk_t walk;
     int move;
     while ((move = sort_next(sort, 0)) != NoMove) {
@@ -121,8 +121,8 @@ class Sort : public ::testing::Test {
 protected:
     void SetUp() override {
         board_tables_init();
-        sort_init(0);
-        sort_init(1);
+        sort_clear(0);
+        sort_clear(1);
     }
     void load(const char* fen) { board_from_fen(&board, fen); }
     int index(const char* text) { return history_index(word(&board, text), &board); }
@@ -138,7 +138,7 @@ TEST_F(Sort, ResetClearsKillersAndHistoryOfTheThreadOnly) {
             HistoryTotal[t][i] = uint16(9 + i);
         }
     }
-    sort_init(0);
+    sort_clear(0);
     for (int h = 0; h < 256; h++) {
         EXPECT_EQ(Killers[0][h][0], NoMove) << h;
         EXPECT_EQ(Killers[0][h][1], NoMove) << h;
@@ -260,8 +260,8 @@ TEST_F(Sort, CaptureIsGoodFollowsItsRuleOverTheSuite) {
     EXPECT_GT(checked, 1000000);
 }
 
-// With quiet_unscreened the node iterator hands out the same moves with the same scores,
-// plus the illegal quiet moves, which sort_move_is_legal alone refuses.
+// The node iterator of sort_init_quiet_unscreened hands out the same moves with the same
+// scores as sort_init's, plus the illegal quiet moves, which sort_move_is_legal alone refuses.
 TEST_F(Sort, UnscreenedQuietMovesAreTheScreenedOnesPlusTheIllegal) {
     for (int i = 0; i < HistorySize; i++) {
         HistoryScore[0][i] = uint16((i * 37) % 101);
@@ -279,8 +279,7 @@ TEST_F(Sort, UnscreenedQuietMovesAreTheScreenedOnesPlusTheIllegal) {
         attack_t attack[1];
         attack_set(attack, &board);
         sort_t sort[1];
-        sort_init(sort, &board, attack, 4, 3, hash_move, 0);
-        sort->quiet_unscreened = true;
+        sort_init_quiet_unscreened(sort, &board, attack, 3, hash_move, 0);
         walk_t unscreened;
         int move;
         while ((move = sort_next(sort, 0)) != NoMove) {
@@ -388,7 +387,7 @@ TEST_F(Sort, TableMoveScreenedAndNeverRepeated) {
     };
     for (const auto& c : cases) {
         load(QuietFen);
-        sort_init(0);
+        sort_clear(0);
         set_killers(&board, 0, "c3b5", nullptr);
         const walk_t walk = walk_node(&board, word(&board, c.hash));
         expect_legal_permutation(&board, walk.moves, c.hash);
@@ -420,7 +419,7 @@ TEST_F(Sort, KillerScreen) {
     };
     for (const auto& c : cases) {
         load(QuietFen);
-        sort_init(0);
+        sort_clear(0);
         set_killers(&board, 3, c.k1, c.k2);
         const walk_t walk = walk_node(&board, c.hash != nullptr ? word(&board, c.hash) : NoMove, 3);
         expect_legal_permutation(&board, walk.moves, c.what);

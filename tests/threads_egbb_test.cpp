@@ -15,9 +15,9 @@
 #include "board/fen.h"
 #include "board/piece.h"
 #include "board/value.h"
+#include "common/fen_cells.h"
 #include "eval/egbb.h"
 #include "support/board_tables.h"
-#include "support/fen_cells.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "support/board_tables.h"
 #include "support/engine_process.h"
 #include "support/move_texts.h"
+#include "system/version.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ TEST_F(XboardAdapter, PlaysLegalMovesAndEndsCleanly) {
     std::vector<std::string> features;
     ASSERT_NO_FATAL_FAILURE(start_adapter(&features));
     // The adapter reached the engine and shows the shipped file's engine settings.
-    EXPECT_TRUE(contains(features, "feature myname=\"Varn 1.4.1SE\"")) << "the engine's own name";
+    EXPECT_TRUE(contains(features, "feature myname=\"Varn " VARN_VERSION "SE\"")) << "the engine's own name";
     EXPECT_TRUE(contains(features, "feature option=\"OwnBook -check 0\""));
     EXPECT_TRUE(contains(features, "feature option=\"Bitbases Path -path /usr/lib/varn/\""));
 

@@ -22,6 +22,9 @@ int tool_probe(int argc, char* argv[]);
 // tool_eval.cpp: the static evaluation with its terms.
 int tool_eval(int argc, char* argv[]);
 
+// tool_network.cpp: network files without training (the placeholder, test networks), and their check.
+int tool_network(int argc, char* argv[]);
+
 // Subcommand of the book module (tool_book.cpp).
 int tool_book(int argc, char* argv[]);
 

@@ -17,6 +17,8 @@ static const tool_command_t Commands[] = {
      "eval [--option \"Name=value\"]... [--lazy ALPHA BETA] FEN [MOVE...]  static evaluation by term"},
     {"bench", tool_bench,
      "bench [DEPTH] [--option \"N=V\"]...     the search's node-count signature over fixed positions"},
+    {"network", tool_network,
+     "network material|random [--hidden H] [--seed N] OUT | check FILE  write or check a network file"},
     {"book", tool_book, "book FILE FEN [MOVE...]               the book's entries for the position: move weight"},
     {nullptr, nullptr, nullptr},
 };

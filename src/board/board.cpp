@@ -21,6 +21,7 @@ void board_clear(board_t* board) {
     board->chess960 = 0;
     board->en_passant_square = NoSquare;
     board->halfmove_clock = 0;
+    memset(board->changes, 0, sizeof(board->changes));  // no record matches a position yet
 }
 
 void board_copy(board_t* dst, const board_t* src) { memcpy(dst, src, sizeof(board_t)); }

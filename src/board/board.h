@@ -15,7 +15,7 @@
 //     up to KeyStackLoadReserve zero keys (see below).
 // At most 16 men, 16 pieces and 8 pawns per colour; the side not to move is not in check,
 // and at most two men give check to the side to move (attack_t has room for two).
-// A board is about 33 KB (the key stack) and is owned by one thread at a time.
+// A board is about 37 KB (the key stack and the change records) and is owned by one thread at a time.
 //
 // Key-stack guard: set-up reserves min(halfmove_clock, KeyStackLoadReserve) zero
 // keys, enough for the repetition test, which only looks back while the clock is
@@ -26,6 +26,7 @@
 // that the search (at most 256 plies, null moves included) always needs.
 #pragma once
 
+#include "board/board_change.h"
 #include "board/colour.h"
 #include "board/piece.h"
 #include "board/square.h"
@@ -80,6 +81,9 @@ struct board_t {
     uint64 colour_occupied[ColourNb];  // the same for the men of each colour
     uint64 pawn_occupied[ColourNb];    // the same for the pawns of each colour
     uint64 key_stack[KeyStackSize];
+    // What each of the last BoardChangeRing moves did to the men, by ply (board_change.h);
+    // written by make only while the network evaluation is on.
+    board_change_t changes[BoardChangeRing];
 };
 
 // Every square OffBoard, then the playing squares Empty; no side, no rights (the

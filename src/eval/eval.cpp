@@ -9,8 +9,10 @@
 #include "board/value.h"
 #include "eval/activity.h"
 #include "eval/eval_cache.h"
+#include "eval/eval_network.h"
 #include "eval/king.h"
 #include "eval/material.h"
+#include "eval/network.h"
 #include "eval/passer.h"
 #include "eval/pattern.h"
 #include "eval/pawn.h"
@@ -38,6 +40,7 @@ void eval_parameter() {
     LazyEvalMargin = option_get_int_in_range("Varn Lazy Eval Margin");
     KingShieldRuleOn = option_get_bool("Varn King Safety");
     KingSafetyMargin = option_get_int_in_range("Varn King Safety Margin");
+    network_parameter();
 
     // The table in use; cached material and pawn entries of the other table are dropped.
     const eval_param_t& table = option_get_bool("Varn Tuned Evaluation") ? EvalParamTuned : EvalParamDefault;
@@ -94,6 +97,7 @@ namespace {
 int eval_steps(const board_t* board, int alpha, int beta, int thread, eval_breakdown_t* out, int* known,
                int* estimate) {
     *known = EvalCacheValue;
+    if (NetworkEvalOn) return eval_network(board, thread, out);
     // 1. Cached material and pawn terms on top of the board's piece-square sums.
     material_info_t mat;
     pawn_info_t pawn;

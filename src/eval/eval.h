@@ -13,6 +13,9 @@
 //   searches only; during a search they are read-only.
 // - The result lies within +-ValueEvalLimit, except when the lazy exit fires: that
 //   estimate is returned unscaled and unclamped.
+// - With "Varn Network Evaluation" on, the network's score takes the place of the
+//   hand-written terms (eval_network.h): no lazy exit then, the draw scales on top. The
+//   cache of evaluations never mixes the two: every setoption line empties it.
 #pragma once
 
 #include "board/board.h"

@@ -10,6 +10,7 @@
 #include "search/trans.h"
 #include "system/option.h"
 #include "system/util.h"
+#include "system/version.h"
 
 int main() {
     // 1-2. Unbuffered streams (so input_available sees every waiting byte), seeded random.
@@ -17,7 +18,7 @@ int main() {
     my_random_init();
 
     // 3. Banner.
-    fputs("Varn 1.4.1SE UCI chess engine\n", stdout);
+    fputs("Varn " VARN_VERSION "SE UCI chess engine\n", stdout);
     fputs("a tapered-evaluation alpha-beta searcher on a 16x16 mailbox board\n", stdout);
 
     // 4. Options, before any module reads one.

@@ -14,6 +14,7 @@
 #include "eval/eval.h"
 #include "eval/eval_cache.h"
 #include "eval/material.h"
+#include "eval/network.h"
 #include "eval/pawn.h"
 #include "interface/go.h"
 #include "interface/position_command.h"
@@ -24,6 +25,7 @@
 #include "search/trans.h"
 #include "system/option.h"
 #include "system/util.h"
+#include "system/version.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ void clear_hash() {
     trans_clear(Trans);
     const int threads = threads_count();
     for (int thread = 0; thread < threads; thread++) {
-        sort_init(thread);
+        sort_clear(thread);
         pawn_clear(thread);
         material_clear(thread);
     }
@@ -102,6 +104,8 @@ void parse_setoption(char string[]) {
         if (my_string_equal(name, "Bitbases Path") || my_string_equal(name, "Bitbases Cache Size")) {
             egbb_parameter();
         }
+        // The network file is loaded whenever "EvalFile" is set (a refused one keeps the network in use).
+        if (my_string_equal(name, "EvalFile")) network_load_option();
 
         if (engine_initialised) {
             if (my_string_equal(name, "Hash") && option_get_int("Hash") >= 4) {
@@ -163,7 +167,7 @@ void process_command_line() {
     } else if (strcmp(string, "stop") == 0) {
         go_stop();
     } else if (strcmp(string, "uci") == 0) {
-        send("id name Varn 1.4.1SE");
+        send("id name Varn " VARN_VERSION "SE");
         send("id author the Varn developers");
         option_list();
         send("uciok");

@@ -12,8 +12,10 @@
 #include "book/book.h"
 #include "eval/eval.h"
 #include "eval/material.h"
+#include "eval/network.h"
 #include "eval/pawn.h"
 #include "moves/move_do.h"
+#include "search/search_full.h"
 
 void startup_tables_init() {
     square_init();
@@ -25,6 +27,8 @@ void startup_tables_init() {
     move_do_init();
     random_init();
     hash_init();
+    network_init();
+    search_full_reduction_init();
 }
 
 void startup_eval_init() {

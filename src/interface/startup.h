@@ -1,10 +1,12 @@
-// The constant tables of the board, move and score modules, built once at start-up
-// before anything reads them. The engine, the developer tool, the benchmarks and the
-// tests all build them through this one function, so the order lives in one place.
+// The constant tables of the board, move, score and search modules, built once at
+// start-up before anything reads them. The engine, the developer tool, the benchmarks
+// and the tests all build them through this one function, so the order lives in one place.
 #pragma once
 
 // Geometry, piece codes, rank sets, piece values, distances, attack tables, make's
-// castling table and the hash keys, in that order (each step reads the ones before).
+// castling table, the hash keys, the network evaluation's inference code (AVX2 or
+// portable, by the processor) with the built-in network, and the search's late-move
+// reductions, in that order (each step reads the ones before).
 // The option table must already be initialised.
 void startup_tables_init();
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "board/board_change.h"
 #include "board/hash.h"
 #include "board/pawn_bit.h"
 #include "board/piece.h"
@@ -228,6 +229,33 @@ static inline void castle_shift(board_t* board, int king_from, int king_to, int 
     }
 }
 
+// Starts the change record of the move just made (board_change.h) in the slot of the ply
+// it led to, with the keys before and after it.
+static inline board_change_t* change_begin(board_t* board, const undo_t* undo) {
+    board_change_t* change = &board->changes[board->key_stack_size & (BoardChangeRing - 1)];
+    change->key_before = undo->saved.position_key;
+    change->key_after = board->position_key;
+    change->count = 0;
+    return change;
+}
+
+// The record of an ordinary move, a capture or a promotion, once it is made.
+static void change_record_move(board_t* board, int move, const undo_t* undo, int piece) {
+    board_change_t* change = change_begin(board, undo);
+    const int from64 = square_to_64_fast(move_from(move));
+    const int to = move_to(move);
+    if (undo->has_capture) {
+        board_change_add(change, PieceTo12[undo->captured_piece], square_to_64_fast(undo->captured_on),
+                         BoardChangeNone);
+    }
+    if (move_is_promote(move)) {
+        board_change_add(change, PieceTo12[piece], from64, BoardChangeNone);
+        board_change_add(change, PieceTo12[board->squares[to]], BoardChangeNone, square_to_64_fast(to));
+    } else {
+        board_change_add(change, PieceTo12[piece], from64, square_to_64_fast(to));
+    }
+}
+
 void move_do(board_t* board, int move, undo_t* undo) {
     ASSERT(board_is_ok(board));
     ASSERT(move_is_ok(move));
@@ -272,6 +300,12 @@ void move_do(board_t* board, int move, undo_t* undo) {
         int king_from, king_to, rook_from, rook_to;
         castle_squares(board, move, &king_from, &king_to, &rook_from, &rook_to);
         castle_shift<true>(board, king_from, king_to, rook_from, rook_to);
+        if (BoardChangeOn) {
+            board_change_t* change = change_begin(board, undo);
+            board_change_add(change, PieceTo12[piece], square_to_64_fast(king_from), square_to_64_fast(king_to));
+            board_change_add(change, PieceTo12[board->squares[rook_to]], square_to_64_fast(rook_from),
+                             square_to_64_fast(rook_to));
+        }
         return;
     }
 
@@ -318,6 +352,7 @@ void move_do(board_t* board, int move, undo_t* undo) {
     } else {
         square_shift<true>(board, from, to, piece);
     }
+    if (BoardChangeOn) change_record_move(board, move, undo, piece);
 }
 
 void move_undo(board_t* board, int move, const undo_t* undo) {
@@ -357,6 +392,7 @@ void move_do_null(board_t* board, undo_t* undo) {
     board->halfmove_clock = 0;
     board->capture_square = 0;
     board->last_mover = 0;
+    if (BoardChangeOn) change_begin(board, undo);  // no man changed
 }
 
 void move_undo_null(board_t* board, const undo_t* undo) {

@@ -5,6 +5,8 @@
 // calls nest strictly (each undo takes back the latest make with its own record).
 // move_do pushes the key it leaves onto key_stack; it ends the process rather than
 // write past the stack (callers playing game moves test board_key_stack_full first).
+// While BoardChangeOn is set (the network evaluation), make and the null move also write
+// the change record of the ply they lead to (board/board_change.h); unmake writes none.
 #pragma once
 
 #include "board/board.h"

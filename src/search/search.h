@@ -3,7 +3,7 @@
 // search_check that the node and quiescence searches call every poll_period nodes.
 //
 // Threads: entry [n] of the per-thread arrays belongs to thread n (0 = the main
-// thread, which runs the command loop; 1..15 are workers). The flags that cross
+// thread, which runs the command loop; 1 .. ThreadMax - 1 are workers). The flags that cross
 // threads (stop_request, search_done, thread_exited, threads_exit) are atomics:
 // write them with search_flag_set (release) and read them with search_flag_get
 // (acquire), so that a polling reader sees the change and everything written

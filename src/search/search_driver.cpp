@@ -326,7 +326,7 @@ void search_smp(int thread) {
     board_copy(&current->work_board, &SearchInput.position);
     my_timer_reset(&current->clock);
     my_timer_start(&current->clock);
-    sort_init(thread);
+    sort_clear(thread);
     search_full_init(&SearchRoot[thread].moves, &current->work_board, thread);
 
     // 3.

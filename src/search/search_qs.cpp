@@ -57,7 +57,8 @@ bool delta_exempt(int move, board_t* board) {
 
 }  // namespace
 
-int search_full_qs(board_t* board, int alpha, int beta, int depth, int height, uint16 pv[], int thread) {
+int search_full_qs(board_t* board, int alpha, int beta, int depth, int height, uint16 pv[], int check_limit,
+                   int thread) {
     ASSERT(range_is_ok(alpha, beta));
     ASSERT(height_is_ok(height));
 
@@ -103,7 +104,7 @@ int search_full_qs(board_t* board, int alpha, int beta, int depth, int height, u
     // 8. The iterator; delta pruning only in null windows out of check.
     const int extension = in_check ? 1 : 0;
     sort_t sort[1];
-    sort_init_qs(sort, board, attack, depth + extension >= QsCheckLimit[thread]);
+    sort_init_qs(sort, board, attack, depth + extension >= check_limit);
     const int new_depth = depth + extension - 1;
     const bool delta = s->delta_on && !in_check && beta == alpha + 1;
 
@@ -143,7 +144,7 @@ int search_full_qs(board_t* board, int alpha, int beta, int depth, int height, u
 
         undo_t undo[1];
         move_do(board, move, undo);
-        const int value = -search_full_qs(board, -beta, -alpha, new_depth, height + 1, new_pv, thread);
+        const int value = -search_full_qs(board, -beta, -alpha, new_depth, height + 1, new_pv, check_limit, thread);
         move_undo(board, move, undo);
 
         if (value > best_value) {

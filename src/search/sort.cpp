@@ -14,10 +14,10 @@
 #include "moves/move_legal.h"
 #include "moves/see.h"
 
-uint16 Killers[16][256][2];
-uint16 HistoryScore[16][HistorySize];
-uint16 HistoryHit[16][HistorySize];
-uint16 HistoryTotal[16][HistorySize];
+uint16 Killers[ThreadMax][HeightMax][2];
+uint16 HistoryScore[ThreadMax][HistorySize];
+uint16 HistoryHit[ThreadMax][HistorySize];
+uint16 HistoryTotal[ThreadMax][HistorySize];
 
 namespace {
 
@@ -38,20 +38,10 @@ constexpr int BadTacticalMalus = 28000;
 constexpr int KillerValue1 = 4;
 constexpr int KillerValue2 = 2;
 
-// move_mvv_lva, inlined where whole lists are valued.
-inline int mvv_lva(int move, const board_t* board) {
-    if (move_is_en_passant(move)) return 5;
-    const int victim = board->squares[move_to(move)];
-    if (victim != Empty) {
-        return PieceOrder[victim] * 6 + 5 - PieceOrder[board->squares[move_from(move)]];
-    }
-    return PieceOrder[move_promote(move)] - 5;  // a promotion without capture
-}
-
 // MVV/LVA values of a whole list of two or more moves (a single move needs no order).
 void sort_note_mvv_lva(list_t* list, const board_t* board) {
     if (list->count < 2) return;
-    for (int i = 0; i < list->count; i++) list->values[i] = sint16(mvv_lva(list->moves[i], board));
+    for (int i = 0; i < list->count; i++) list->values[i] = sint16(move_mvv_lva(list->moves[i], board));
 }
 
 bool is_legal(int move, board_t* board) { return pseudo_is_legal(move, board); }
@@ -61,8 +51,6 @@ bool is_legal(int move, board_t* board) { return pseudo_is_legal(move, board); }
 int history_index(int move, const board_t* board) {
     return PieceTo12[board->squares[move_from(move)]] * 64 + SquareTo64[move_to(move)];
 }
-
-int move_mvv_lva(int move, const board_t* board) { return mvv_lva(move, board); }
 
 bool capture_is_good(int move, const board_t* board) {
     if (move_is_en_passant(move)) return true;
@@ -83,8 +71,8 @@ bool capture_is_good(int move, const board_t* board) {
     return see_at_least(move, board, 0);
 }
 
-void sort_init(int thread) {
-    ASSERT(thread >= 0 && thread < 16);
+void sort_clear(int thread) {
+    ASSERT(thread >= 0 && thread < ThreadMax);
     memset(Killers[thread], 0, sizeof(Killers[thread]));
     for (int i = 0; i < HistorySize; i++) {
         HistoryScore[thread][i] = 0;
@@ -93,8 +81,13 @@ void sort_init(int thread) {
     }
 }
 
-void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int depth, int height, int hash_move, int thread) {
-    ASSERT(height >= 0 && height < 256);
+namespace {
+
+// Both node iterators: quiet_unscreened says whether the quiet stage leaves its moves'
+// legality test to the caller.
+void sort_start_node(sort_t* sort, board_t* board, const attack_t* attack, int height, int hash_move, int thread,
+                     bool quiet_unscreened) {
+    ASSERT(height >= 0 && height < HeightMax);
     sort->board = board;
     sort->attack = attack;
     sort->height = height;
@@ -102,7 +95,7 @@ void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int depth, 
     sort->killer_1 = Killers[thread][height][0];
     sort->killer_2 = Killers[thread][height][1];
     sort->move_score = SortScoreFull;
-    sort->quiet_unscreened = false;
+    sort->quiet_unscreened = quiet_unscreened;
 
     if (attack->checker_count != 0) {
         gen_legal_evasions(&sort->moves, board, attack);
@@ -116,6 +109,17 @@ void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int depth, 
         sort->filter = StageNone;
     }
     sort->next_index = 0;
+}
+
+}  // namespace
+
+void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int height, int hash_move, int thread) {
+    sort_start_node(sort, board, attack, height, hash_move, thread, false);
+}
+
+void sort_init_quiet_unscreened(sort_t* sort, board_t* board, const attack_t* attack, int height, int hash_move,
+                                int thread) {
+    sort_start_node(sort, board, attack, height, hash_move, thread, true);
 }
 
 int sort_next(sort_t* sort, int thread) {

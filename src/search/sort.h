@@ -1,7 +1,7 @@
 // Move ordering: the staged move iterator of the node and quiescence searches, and
 // the per-thread killer and history tables that feed it and the history pruning.
 //
-// An iterator hands out one legal move at a time, in stages:
+// An iterator hands out one move at a time, in stages:
 //   node not in check: table move, winning captures (MVV/LVA), killers, quiet moves
 //                      by history, losing captures;
 //   node in check:     every legal evasion, scored by note_moves and sorted;
@@ -9,7 +9,15 @@
 //                      checks), losing ones left out.
 // Each stage is generated only when the one before it is used up, and legality is
 // tested only for the move about to be returned, so a node that cuts off on the table
-// move never generates anything.
+// move never generates anything. Every move handed out is legal, except through the two
+// ways of taking a move before its screen, for a caller that drops many moves whatever
+// their legality:
+//   sort_init_quiet_unscreened starts a node iterator whose quiet stage hands out its
+//     moves pseudo-legal; the caller tests each one it keeps with sort_move_is_legal;
+//   sort_next_qs_unscreened hands out a quiescence move before its stage's screen
+//     (legality, and the exchange for captures and checks), sort_screen_qs.
+// The moves that pass the caller's test, their order and their scores are those of the
+// screened iterator.
 //
 // Hazards: the table move and the killers come from the shared table and from other
 // positions; they are untrusted and enter only through the pseudo-legality tests of
@@ -20,9 +28,12 @@
 
 #include "board/attack.h"
 #include "board/board.h"
+#include "board/piece.h"
 #include "moves/list.h"
+#include "moves/move.h"
 #include "moves/move_legal.h"
 #include "moves/see.h"
+#include "search/search.h"
 #include "system/util.h"
 
 constexpr int StageNone = 0;
@@ -57,8 +68,8 @@ struct sort_t {
     int filter;       // how moves of the current stage are screened (its stage code)
     int next_index;   // next position in moves
     int move_score;   // of the move just returned: HistoryHit * 16384 / HistoryTotal for quiet moves
-    // Set by the caller after sort_init: the quiet stage hands out its moves pseudo-legal,
-    // and the caller tests legality (sort_move_is_legal) before a move counts for anything.
+    // Set by the start function: true for sort_init_quiet_unscreened, whose quiet stage
+    // hands out its moves pseudo-legal.
     bool quiet_unscreened;
     board_t* board;
     const attack_t* attack;
@@ -66,21 +77,31 @@ struct sort_t {
     list_t bad_captures;  // losing captures, tried after the quiet moves
 };
 
-extern uint16 Killers[16][256][2];
-extern uint16 HistoryScore[16][HistorySize];
-extern uint16 HistoryHit[16][HistorySize];
-extern uint16 HistoryTotal[16][HistorySize];
+extern uint16 Killers[ThreadMax][HeightMax][2];
+extern uint16 HistoryScore[ThreadMax][HistorySize];
+extern uint16 HistoryHit[ThreadMax][HistorySize];
+extern uint16 HistoryTotal[ThreadMax][HistorySize];
 
-// Start of a search for the thread: no killers, zero history scores, hit and total 1.
-void sort_init(int thread);
+// Empties the thread's killer and history tables (start of a search, "Clear Hash"): no
+// killers, zero history scores, hit and total 1.
+void sort_clear(int thread);
 
-// A node of the main search. In check, the evasions are generated and ordered here.
-// depth is accepted for symmetry with the callers and not used.
-void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int depth, int height, int hash_move, int thread);
-// The next legal move, NoMove when exhausted; sets sort->move_score.
+// A node iterator that hands out legal moves only. In check, the evasions are generated
+// and ordered here.
+void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int height, int hash_move, int thread);
+// The node iterator of the node search, whose history and futility pruning drop many
+// quiet moves whatever their legality: the same moves in the same order with the same
+// scores as sort_init, but the quiet stage hands out its moves before their legality
+// test, and the caller asks sort_move_is_legal of each quiet move before it counts for
+// anything. Every other stage hands out legal moves.
+void sort_init_quiet_unscreened(sort_t* sort, board_t* board, const attack_t* attack, int height, int hash_move,
+                                int thread);
+// The next move, NoMove when exhausted; sets sort->move_score. Legal, but for the quiet
+// moves of sort_init_quiet_unscreened.
 int sort_next(sort_t* sort, int thread);
-// Whether the move just returned by sort_next is legal: the legality test that
-// quiet_unscreened left out, true for every other move.
+// Whether the move just returned by sort_next is legal: for a quiet move of
+// sort_init_quiet_unscreened the legality test the iterator left out, true for every
+// other move.
 bool sort_move_is_legal(const sort_t* sort, int move);
 
 // A quiescence node: evasions in check, else captures, then quiet checks when checks is set.
@@ -98,8 +119,15 @@ inline bool sort_screen_qs(const sort_t* sort, int move);
 void note_moves(list_t* list, const board_t* board, int height, int hash_move, int thread);
 
 // The capture-ordering value: en passant 5, captures victim * 6 + 5 - mover (by PieceOrder),
-// promotions without capture promoted piece - 5.
-int move_mvv_lva(int move, const board_t* board);
+// promotions without capture promoted piece - 5. Inline: whole capture lists are valued by it.
+inline int move_mvv_lva(int move, const board_t* board) {
+    if (move_is_en_passant(move)) return 5;
+    const int victim = board->squares[move_to(move)];
+    if (victim != Empty) {
+        return PieceOrder[victim] * 6 + 5 - PieceOrder[board->squares[move_from(move)]];
+    }
+    return PieceOrder[move_promote(move)] - 5;  // a promotion without capture
+}
 // Captures and promotions worth trying early: en passant, captures that promote, captures
 // of a man worth at least the mover, and the rest when their exchange does not lose.
 // Under-promotions are always losing.

@@ -13,7 +13,7 @@
 namespace {
 
 struct worker_t {
-    int number;  // 1 .. 15
+    int number;  // 1 .. ThreadMax - 1
     my_sem_t semaphore;
     bool semaphore_ready;  // a semaphore is initialised once and reused by later workers
     pthread_t handle;

@@ -2,7 +2,7 @@
 // NumberThreads - 1 are the workers, created once at the engine's initialisation and
 // asleep on a semaphore of their own between searches. Every per-thread table
 // (material, pawn and evaluation caches, killers, history, search records) is indexed by the
-// thread number 0 .. 15.
+// thread number 0 .. ThreadMax - 1.
 //
 // Hazards: the workers read SearchInput and the options' settings while they search, so
 // those change only between searches; the semaphore post that starts a search orders

@@ -34,6 +34,7 @@
 
 #include <atomic>
 
+#include "search/search.h"
 #include "system/util.h"
 
 constexpr int TransClusterSize = 4;  // slots examined per key
@@ -68,7 +69,7 @@ struct alignas(64) trans_counters_t {
     std::atomic<uint64> write_overwrites;  // stores that evicted an entry of the current date
 };
 
-constexpr int TransStripeCount = 16;  // one per search thread
+constexpr int TransStripeCount = ThreadMax;  // one per search thread
 
 struct trans {
     entry_t* table;                // entry_count slots, or null when no table is allocated

@@ -74,6 +74,12 @@ uci_option_t OptionTable[] = {
     // castling is written as the king taking its own rook, and the book is not used.
     {"UCI_Chess960", true, "false", "check", "", nullptr},
     {"Varn Tuned Evaluation", true, "false", "check", "", nullptr},
+    // The network evaluation, and the file of its network: empty for the one built into
+    // the engine. The draw scales of the hand-written evaluation stay on top of the
+    // network unless the hidden switch turns them off (for games that measure them).
+    {"Varn Network Evaluation", true, "false", "check", "", nullptr},
+    {"EvalFile", true, "", "string", "", nullptr},
+    {"Varn Network Draw Scaling", false, "true", "check", "", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -99,6 +105,8 @@ void option_list() {
         if (!opt->listed) continue;
         if (strcmp(opt->type_name, "button") == 0) {
             send("option name %s type button", opt->name);  // a button has no value
+        } else if (strcmp(opt->type_name, "string") == 0 && my_string_empty(opt->value)) {
+            send("option name %s type string default <empty>", opt->name);  // no blank at the end of the line
         } else if (!my_string_empty(opt->extra)) {
             send("option name %s type %s default %s %s", opt->name, opt->type_name, opt->value, opt->extra);
         } else {

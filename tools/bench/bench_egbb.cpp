@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "board/board.h"
-#include "board/fen.h"
+#include "common/egbb_bench.h"
+#include "common/fen_cells.h"
 #include "eval/egbb.h"
 #include "interface/startup.h"
 
@@ -26,9 +26,6 @@
 
 namespace {
 
-typedef int (*load_function_t)(const char*, int, int);
-typedef int (*probe_function_t)(int, int, int, int, int, int, int, int, int);
-
 struct probe_args_t {
     int side, white_king, black_king, piece, square;
 };
@@ -37,10 +34,6 @@ const int Threads = 8;
 const int CachePositions = 400000;  // cold probes per run, split between the threads
 const int WarmRounds = 20;          // passes over the same positions when warm
 const int BoardCount = 64;          // boards per thread for the engine-side figure
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Distinct positions: kings apart, the extra man (library codes 2..6, 8..12) elsewhere,
 // pawns off the back ranks. Some have the side not to move in check; the tables refuse
@@ -74,7 +67,7 @@ std::vector<probe_args_t> make_positions(int count) {
 
 // Runs `threads` threads over the positions (thread t takes every threads-th one, `rounds`
 // times) and returns probes per second; *checksum sums the answers.
-double run_library(probe_function_t probe, const std::vector<probe_args_t>& positions, int threads, int rounds,
+double run_library(egbb_bench_probe_t probe, const std::vector<probe_args_t>& positions, int threads, int rounds,
                    long long* checksum) {
     std::vector<long long> sums(threads, 0);
     auto start = std::chrono::steady_clock::now();
@@ -92,29 +85,10 @@ double run_library(probe_function_t probe, const std::vector<probe_args_t>& posi
         });
     }
     for (std::thread& thread : pool) thread.join();
-    double seconds = seconds_since(start);
+    double seconds = egbb_bench_seconds_since(start);
     *checksum = 0;
     for (long long s : sums) *checksum += s;
     return (double)positions.size() * rounds / seconds;
-}
-
-// The engine's probe on boards set up once per thread (64 FEN set-ups, negligible beside
-// the probes).
-double run_engine(const std::vector<std::string>& fens, int threads, int rounds) {
-    auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; t++) {
-        pool.emplace_back([&]() {
-            std::vector<board_t> boards(fens.size());
-            for (size_t i = 0; i < fens.size(); i++) board_from_fen(&boards[i], fens[i].c_str());
-            int score = 0;
-            for (int round = 0; round < rounds; round++) {
-                for (const board_t& board : boards) probe_bitbases(&board, &score);
-            }
-        });
-    }
-    for (std::thread& thread : pool) thread.join();
-    return (double)fens.size() * rounds * threads / seconds_since(start);
 }
 
 }  // namespace
@@ -123,16 +97,10 @@ int main() {
     startup_tables_init();
 
     std::string dir = VARN_BUILD_EGBB_DIR;
-    if (LoadEgbbLibrary(dir.c_str(), 16u << 20) == 0) {
-        fprintf(stderr, "bench_egbb: cannot load %segbbso.so\n", dir.c_str());
-        return 1;
-    }
-    // The same mapping as the engine's handle: the library's own entry points.
-    void* handle = dlopen((dir + "egbbso.so").c_str(), RTLD_LAZY);
-    if (handle == nullptr) return 1;
-    load_function_t load = reinterpret_cast<load_function_t>(dlsym(handle, "load_egbb_5men"));
-    probe_function_t probe = reinterpret_cast<probe_function_t>(dlsym(handle, "probe_egbb_5men"));
-    if (load == nullptr || probe == nullptr) return 1;
+    egbb_bench_library_t library;
+    if (!egbb_bench_open("bench_egbb", dir, &library)) return 1;
+    egbb_bench_load_t load = library.load;
+    egbb_bench_probe_t probe = library.probe;
 
     std::vector<probe_args_t> positions = make_positions(CachePositions);
     printf("bench_egbb: %s, %d distinct 3-men positions, 16 MiB cache\n", dir.c_str(), CachePositions);
@@ -157,30 +125,13 @@ int main() {
         cells[p.white_king] = 'K';
         cells[p.black_king] = 'k';
         cells[p.square] = Letters[p.piece];
-        std::string fen;
-        for (int rank = 7; rank >= 0; rank--) {
-            int empty = 0;
-            for (int file = 0; file < 8; file++) {
-                char c = cells[rank * 8 + file];
-                if (c == 0) {
-                    empty++;
-                    continue;
-                }
-                if (empty > 0) fen += char('0' + empty);
-                empty = 0;
-                fen += c;
-            }
-            if (empty > 0) fen += char('0' + empty);
-            if (rank > 0) fen += '/';
-        }
-        fen += p.side == 0 ? " w - - 0 1" : " b - - 0 1";
-        fens.push_back(fen);
+        fens.push_back(fen_from_cells(cells, p.side));
     }
     for (int threads : {1, Threads}) {
-        double rate = run_engine(fens, threads, 200000);
+        double rate = egbb_bench_engine_rate(fens, threads, 200000);
         printf("probe_bitbases, %d thread%s, %d boards each (warm): %.0f probes/s\n", threads, threads == 1 ? "" : "s",
                (int)fens.size(), rate);
     }
-    dlclose(handle);
+    dlclose(library.handle);
     return 0;
 }

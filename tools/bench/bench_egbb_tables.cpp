@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "board/board.h"
-#include "board/fen.h"
+#include "common/egbb_bench.h"
+#include "common/fen_cells.h"
 #include "eval/egbb.h"
 #include "interface/startup.h"
 
@@ -25,9 +25,6 @@
 #endif
 
 namespace {
-
-typedef int (*load_function_t)(const char*, int, int);
-typedef int (*probe_function_t)(int, int, int, int, int, int, int, int, int);
 
 const int ThreadsMany = 8;
 const int PositionCount = 1000000;
@@ -38,12 +35,8 @@ struct probe_args_t {
     int side, white_king, black_king, piece[2], square[2];
 };
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Answered 4-men positions: two men of codes 2..6 / 8..12 (any colours), kings apart.
-std::vector<probe_args_t> make_positions(probe_function_t probe, int count) {
+std::vector<probe_args_t> make_positions(egbb_bench_probe_t probe, int count) {
     std::vector<probe_args_t> positions;
     unsigned state = 4;
     auto next = [&state](unsigned n) {
@@ -72,7 +65,7 @@ std::vector<probe_args_t> make_positions(probe_function_t probe, int count) {
 
 // Probes per second of `threads` threads, each over all positions `rounds` times (from its
 // own starting point); *checksum sums one thread's answers.
-double run_library(probe_function_t probe, const std::vector<probe_args_t>& positions, int threads,
+double run_library(egbb_bench_probe_t probe, const std::vector<probe_args_t>& positions, int threads,
                    long long* checksum) {
     std::vector<long long> sums(threads, 0);
     auto start = std::chrono::steady_clock::now();
@@ -92,7 +85,7 @@ double run_library(probe_function_t probe, const std::vector<probe_args_t>& posi
         });
     }
     for (std::thread& thread : pool) thread.join();
-    double seconds = seconds_since(start);
+    double seconds = egbb_bench_seconds_since(start);
     *checksum = sums[0] / Rounds;
     return (double)positions.size() * Rounds * threads / seconds;
 }
@@ -104,41 +97,7 @@ std::string fen_of(const probe_args_t& p) {
     cells[p.white_king] = 'K';
     cells[p.black_king] = 'k';
     for (int i = 0; i < 2; i++) cells[p.square[i]] = Letters[p.piece[i]];
-    std::string fen;
-    for (int rank = 7; rank >= 0; rank--) {
-        int empty = 0;
-        for (int file = 0; file < 8; file++) {
-            char c = cells[rank * 8 + file];
-            if (c == 0) {
-                empty++;
-                continue;
-            }
-            if (empty > 0) fen += char('0' + empty);
-            empty = 0;
-            fen += c;
-        }
-        if (empty > 0) fen += char('0' + empty);
-        if (rank > 0) fen += '/';
-    }
-    return fen + (p.side == 0 ? " w - - 0 1" : " b - - 0 1");
-}
-
-// The engine's probe on boards set up once per thread.
-double run_engine(const std::vector<std::string>& fens, int threads, int rounds) {
-    auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; t++) {
-        pool.emplace_back([&]() {
-            std::vector<board_t> boards(fens.size());
-            for (size_t i = 0; i < fens.size(); i++) board_from_fen(&boards[i], fens[i].c_str());
-            int score = 0;
-            for (int round = 0; round < rounds; round++) {
-                for (const board_t& board : boards) probe_bitbases(&board, &score);
-            }
-        });
-    }
-    for (std::thread& thread : pool) thread.join();
-    return (double)fens.size() * rounds * threads / seconds_since(start);
+    return fen_from_cells(cells, p.side);
 }
 
 }  // namespace
@@ -149,19 +108,13 @@ int main(int argc, char* argv[]) {
     std::string tables = argc > 1 ? argv[1] : library_dir + "../../bitbases/";
     if (tables.back() != '/') tables += '/';
 
-    if (LoadEgbbLibrary(library_dir.c_str(), 16u << 20) == 0) {
-        fprintf(stderr, "bench_egbb_tables: cannot load %segbbso.so\n", library_dir.c_str());
-        return 1;
-    }
-    // The same mapping as the engine's handle: the library's own entry points.
-    void* handle = dlopen((library_dir + "egbbso.so").c_str(), RTLD_LAZY);
-    if (handle == nullptr) return 1;
-    load_function_t load = reinterpret_cast<load_function_t>(dlsym(handle, "load_egbb_5men"));
-    probe_function_t probe = reinterpret_cast<probe_function_t>(dlsym(handle, "probe_egbb_5men"));
-    if (load == nullptr || probe == nullptr) return 1;
+    egbb_bench_library_t library;
+    if (!egbb_bench_open("bench_egbb_tables", library_dir, &library)) return 1;
+    egbb_bench_load_t load = library.load;
+    egbb_bench_probe_t probe = library.probe;
     auto load_start = std::chrono::steady_clock::now();
     load(tables.c_str(), 16 << 20, 1);
-    double load_seconds = seconds_since(load_start);
+    double load_seconds = egbb_bench_seconds_since(load_start);
 
     std::vector<probe_args_t> positions = make_positions(probe, PositionCount);
     if (positions.size() < 1000) {
@@ -179,10 +132,10 @@ int main(int argc, char* argv[]) {
     std::vector<std::string> fens;
     for (int i = 0; i < BoardCount; i++) fens.push_back(fen_of(positions[(size_t)i * positions.size() / BoardCount]));
     for (int threads : {1, ThreadsMany}) {
-        double rate = run_engine(fens, threads, 500);
+        double rate = egbb_bench_engine_rate(fens, threads, 500);
         printf("probe_bitbases, %d thread%s, %d boards each: %.0f probes/s\n", threads, threads == 1 ? "" : "s",
                BoardCount, rate);
     }
-    dlclose(handle);
+    dlclose(library.handle);
     return 0;
 }

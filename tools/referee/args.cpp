@@ -40,6 +40,12 @@ static const char Usage[] =
     "  --depth N                     every move searches to depth N (\"go depth N\"), no clock\n"
     "  --nodes N                     every move searches N nodes (\"go nodes N\"), no clock\n"
     "  --positions FILE              write each game's positions after the opening as \"FEN | RESULT\"\n"
+    "  --progress N                  the progress line (score, Elo, faults; LLR) every N games, 0: none\n"
+    "                                (default 10)\n"
+    "  --openings-order ORDER        \"file\" (default) or \"random\": the openings shuffled by --seed\n"
+    "  --seed N                      the seed of the random order (default: from the clock, printed)\n"
+    "  --openings-start N            the first game pair takes the opening at place N (from 0) of the\n"
+    "                                order, the next pairs the ones after it (default 0)\n"
     "  --log                         copy the UCI traffic and the engines' standard error to stderr\n"
     "  --chess960                    Fischer random chess: start positions from the openings file\n"
     "                                (default " VARN_REFEREE_OPENINGS960
@@ -103,11 +109,35 @@ static int values_of(const std::string& flag) {
         const char* flag;
         int values;
     } Flags[] = {
-        {"--engine1", 1}, {"--engine2", 1},  {"--name1", 1},         {"--name2", 1},       {"--option1", 1},
-        {"--option2", 1}, {"--option", 1},   {"--openings", 1},      {"--games", 1},       {"--concurrency", 1},
-        {"--tc", 1},      {"--grace", 1},    {"--start-timeout", 1}, {"--time-margin", 1}, {"--max-plies", 1},
-        {"--pgn", 1},     {"--event", 1},    {"--resign", 2},        {"--draw", 3},        {"--log", 0},
-        {"--sprt", 2},    {"--chess960", 0}, {"--depth", 1},         {"--positions", 1},   {"--nodes", 1},
+        {"--engine1", 1},
+        {"--engine2", 1},
+        {"--name1", 1},
+        {"--name2", 1},
+        {"--option1", 1},
+        {"--option2", 1},
+        {"--option", 1},
+        {"--openings", 1},
+        {"--games", 1},
+        {"--concurrency", 1},
+        {"--tc", 1},
+        {"--grace", 1},
+        {"--start-timeout", 1},
+        {"--time-margin", 1},
+        {"--max-plies", 1},
+        {"--pgn", 1},
+        {"--event", 1},
+        {"--resign", 2},
+        {"--draw", 3},
+        {"--log", 0},
+        {"--sprt", 2},
+        {"--chess960", 0},
+        {"--depth", 1},
+        {"--positions", 1},
+        {"--nodes", 1},
+        {"--progress", 1},
+        {"--openings-order", 1},
+        {"--seed", 1},
+        {"--openings-start", 1},
     };
     for (const auto& entry : Flags) {
         if (flag == entry.flag) return entry.values;
@@ -197,6 +227,18 @@ bool args_parse(int argc, char* argv[], referee_config_t* config, std::string* e
         } else if (flag == "--positions") {
             config->positions_path = value;
             ok = value[0] != '\0';
+        } else if (flag == "--progress") {
+            ok = parse_int(value, 0, 1000000, &config->progress);
+        } else if (flag == "--openings-order") {
+            config->openings_random = strcmp(value, "random") == 0;
+            ok = config->openings_random || strcmp(value, "file") == 0;
+        } else if (flag == "--seed") {
+            int seed = 0;
+            ok = parse_int(value, 0, 2147483647, &seed);
+            config->seed = uint64_t(seed);
+            config->seed_given = true;
+        } else if (flag == "--openings-start") {
+            ok = parse_int(value, 0, 100000000, &config->openings_start);
         } else if (flag == "--log") {
             config->log = true;
         } else if (flag == "--chess960") {

@@ -2,6 +2,8 @@
 
 #include "game.h"
 
+#include <csignal>
+
 #include "moves/move.h"
 #include "rules.h"
 #include "san.h"
@@ -52,6 +54,28 @@ void leave_unfinished(game_state_t* game) {
            "unterminated");
 }
 
+// How long a game waits for the referee's own stop after an engine died of SIGINT,
+// SIGTERM or SIGHUP, before it calls that a crash.
+const double StopFollowSeconds = 1.0;
+
+// True when the engine's end is the referee's stop, not the engine's fault: the stop came
+// already, or the engine died of a termination signal and the stop follows within
+// StopFollowSeconds. A signal to the whole session, or to every process, reaches the
+// engines too, and an engine may die of it and close its output before the referee's own
+// handler has run: without the wait such a game would count as a crash.
+bool stopped_with_referee(child_t* child) {
+    if (process_stop_signal() != 0) return true;
+    const int sig = child_end_signal(child, 0.5);
+    if (sig != SIGINT && sig != SIGTERM && sig != SIGHUP) return false;
+    return process_wait_stop(StopFollowSeconds);
+}
+
+// " (killed by SIGSEGV)" when a signal ended the engine, else "".
+std::string end_signal_text(child_t* child) {
+    const int sig = child_end_signal(child, 0.0);
+    return sig != 0 ? " (killed by " + process_signal_text(sig) + ")" : "";
+}
+
 // The "position" line: the start (startpos or FEN) and every move played so far.
 std::string position_line(const game_record_t& record) {
     std::string line = record.from_startpos ? "position startpos" : "position fen " + record.start_fen;
@@ -81,7 +105,11 @@ void start_engines(game_state_t* game) {
         child->log = config.log;
         fault[side] = uci_start(child, config.engines[game->record.engine_of[side]], config.start_timeout, config.log);
     }
-    if (process_stop_signal() != 0) {  // whatever went wrong came of the stop
+    bool stopped = process_stop_signal() != 0;  // whatever went wrong came of the stop
+    for (int side = 0; side < 2 && !stopped; side++) {
+        if (fault[side] == FaultCrash) stopped = stopped_with_referee(&game->children[side]);
+    }
+    if (stopped) {
         leave_unfinished(game);
         return;
     }
@@ -98,7 +126,8 @@ void start_engines(game_state_t* game) {
         return;
     }
     int side = fault[0] != FaultNone ? 0 : 1;
-    std::string what = fault[side] == FaultHang ? " did not answer at start-up" : " crashed at start-up";
+    std::string what = fault[side] == FaultHang ? " did not answer at start-up"
+                                                : " crashed at start-up" + end_signal_text(&game->children[side]);
     forfeit(game, side, fault[side], std::string(ColourName[side]) + what, "abandoned");
 }
 
@@ -160,12 +189,13 @@ void play_one_move(game_state_t* game) {
     std::string who = ColourName[side];
     // An engine that died or fell silent around the stop (a signal to the whole session
     // reaches it too) is not blamed for it.
-    if (answer.status == ReadStopped || (answer.status != ReadLine && process_stop_signal() != 0)) {
+    if (answer.status == ReadStopped || (answer.status != ReadLine && process_stop_signal() != 0) ||
+        (answer.status == ReadClosed && stopped_with_referee(child))) {
         leave_unfinished(game);
         return;
     }
     if (answer.status == ReadClosed) {
-        forfeit(game, side, FaultCrash, who + " crashed", "abandoned");
+        forfeit(game, side, FaultCrash, who + " crashed" + end_signal_text(child), "abandoned");
         return;
     }
     if (answer.status == ReadTimeout) {

@@ -3,6 +3,7 @@
 // 128 + the signal's number (130 for SIGINT, 143 for SIGTERM) when a signal stopped it.
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,17 @@ int main(int argc, char* argv[]) {
         positions = fopen(config.positions_path.c_str(), "w");
         if (positions == nullptr) return usage_error("cannot write " + config.positions_path);
     }
+
+    if (config.openings_random && !config.seed_given) config.seed = uint64_t(time(nullptr)) % 2147483648u;
+    if (config.openings_random) {
+        printf("openings: %d from %s, random order (seed %llu), from place %d\n", int(openings.size()),
+               config.openings_path.c_str(), (unsigned long long)config.seed,
+               config.openings_start % int(openings.size()));
+    } else {
+        printf("openings: %d from %s, file order, from place %d\n", int(openings.size()), config.openings_path.c_str(),
+               config.openings_start % int(openings.size()));
+    }
+    fflush(stdout);
 
     process_signals_init();
     match_totals_t totals = match_run(config, openings, stdout, pgn, positions);

@@ -62,6 +62,27 @@ bool match_sprt_add(const sprt_config_t& config, match_totals_t* totals, int ind
     return true;
 }
 
+std::string match_faults_text(const match_totals_t& totals, int engine) {
+    static const char* const FaultNames[5] = {"none", "illegal", "crash", "hang", "time"};
+    std::string text;
+    for (int fault = FaultIllegal; fault <= FaultTime; fault++) {
+        text += std::string(fault == FaultIllegal ? "" : ", ") + FaultNames[fault] + " " +
+                std::to_string(totals.faults[engine][fault]);
+    }
+    return text;
+}
+
+std::string match_progress_line(const referee_config_t& config, const match_totals_t& totals) {
+    const elo_estimate_t estimate = elo_estimate(totals.wins, totals.draws, totals.losses);
+    const std::string& name1 = config.engines[0].name;
+    char score[64];
+    snprintf(score, sizeof(score), "score %.1f%%", 100.0 * estimate.score);
+    return "progress: " + std::to_string(totals.games) + " games, " + name1 + ": " + std::to_string(totals.wins) +
+           " wins, " + std::to_string(totals.draws) + " draws, " + std::to_string(totals.losses) + " losses, " + score +
+           ", elo " + elo_text(estimate) + " (95%); faults of " + name1 + ": " + match_faults_text(totals, 0) +
+           "; faults of " + config.engines[1].name + ": " + match_faults_text(totals, 1);
+}
+
 std::string match_game_line(const game_record_t& record) {
     return "game " + std::to_string(record.number) + ": " + record.names[0] + " vs " + record.names[1] + ": " +
            game_result_text(record.result) + " {" + record.reason + "} " + std::to_string(record.moves.size()) +
@@ -78,6 +99,7 @@ struct match_shared_t {
     FILE* pgn;
     FILE* positions;
     std::string date;
+    std::vector<int> order;  // the openings' order (openings_order)
     std::atomic<int> next{0};
     std::atomic<bool> stop{false};                        // the sequential test has decided: start no more games
     std::mutex lock;                                      // guards everything below
@@ -112,11 +134,15 @@ void report(match_shared_t* shared, int index, const game_record_t& record) {
     match_tally(&shared->totals, record);
     fprintf(shared->out, "%s\n", match_game_line(record).c_str());
     const sprt_config_t& sprt = shared->config->sprt;
-    if (sprt.on && record.result != ResultUnfinished) {
+    const int every = shared->config->progress;
+    const bool finished = record.result != ResultUnfinished;
+    const bool progress = finished && every > 0 && shared->totals.games % every == 0;
+    if (progress) fprintf(shared->out, "%s\n", match_progress_line(*shared->config, shared->totals).c_str());
+    if (sprt.on && finished) {
         const bool decided =
             match_sprt_add(sprt, &shared->totals, index, record, &shared->pair_half_points, &shared->pair_games);
         if (decided) shared->stop = true;
-        if (decided || shared->totals.games % 10 == 0) {
+        if (decided || progress) {
             fprintf(shared->out, "%s\n", sprt_line(sprt, shared->totals.sprt, shared->totals.games).c_str());
         }
     }
@@ -132,8 +158,10 @@ void worker(match_shared_t* shared) {
     while (!shared->stop && process_stop_signal() == 0) {
         int index = shared->next.fetch_add(1);
         if (index >= total || process_stop_signal() != 0) return;
-        int opening = 0, white_engine = 0;
-        match_schedule(index, int(shared->openings->size()), &opening, &white_engine);
+        const int count = int(shared->openings->size());
+        int place = 0, white_engine = 0;
+        match_schedule(index, count, &place, &white_engine);
+        const int opening = shared->order[size_t((place + shared->config->openings_start % count) % count)];
         game_record_t record =
             game_play(*shared->config, (*shared->openings)[size_t(opening)], index + 1, white_engine);
         report(shared, index, record);
@@ -151,6 +179,7 @@ match_totals_t match_run(const referee_config_t& config, const std::vector<openi
     shared.pgn = pgn;
     shared.positions = positions;
     shared.date = pgn_date_today();
+    shared.order = openings_order(int(openings.size()), config.openings_random, config.seed);
     shared.records.resize(size_t(config.games));
     int threads = config.concurrency < config.games ? config.concurrency : config.games;
     std::vector<std::thread> workers;
@@ -163,7 +192,6 @@ match_totals_t match_run(const referee_config_t& config, const std::vector<openi
 }
 
 void match_print_summary(const referee_config_t& config, const match_totals_t& totals, FILE* out) {
-    static const char* const FaultNames[5] = {"none", "illegal", "crash", "hang", "time"};
     elo_estimate_t estimate = elo_estimate(totals.wins, totals.draws, totals.losses);
     const std::string& name1 = config.engines[0].name;
     fprintf(out, "summary: %d games, %s vs %s\n", totals.games, name1.c_str(), config.engines[1].name.c_str());
@@ -171,11 +199,8 @@ void match_print_summary(const referee_config_t& config, const match_totals_t& t
             totals.losses, 100.0 * estimate.score);
     fprintf(out, "elo difference of %s: %s (95%%)\n", name1.c_str(), elo_text(estimate).c_str());
     for (int engine = 0; engine < 2; engine++) {
-        fprintf(out, "faults of %s:", config.engines[engine].name.c_str());
-        for (int fault = FaultIllegal; fault <= FaultTime; fault++) {
-            fprintf(out, "%s %s %d", fault == FaultIllegal ? "" : ",", FaultNames[fault], totals.faults[engine][fault]);
-        }
-        fprintf(out, "\n");
+        fprintf(out, "faults of %s: %s\n", config.engines[engine].name.c_str(),
+                match_faults_text(totals, engine).c_str());
     }
     if (config.sprt.on) {
         fprintf(out, "%s\n", sprt_line(config.sprt, totals.sprt, totals.games).c_str());

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 #include "board/fen.h"
 #include "moves/move.h"
+#include "rng.h"
 #include "rules.h"
 
 // Coordinate move text: a1..h8 twice and an optional promotion letter.
@@ -114,4 +116,13 @@ bool openings_read(const std::string& path, std::vector<opening_t>* openings, st
         ok = false;
     }
     return ok;
+}
+
+std::vector<int> openings_order(int count, bool random, uint64_t seed) {
+    std::vector<int> order(size_t(count > 0 ? count : 0));
+    for (int i = 0; i < count; i++) order[size_t(i)] = i;
+    if (!random) return order;
+    rng_t rng = rng_make(seed);
+    for (int i = count - 1; i > 0; i--) std::swap(order[size_t(i)], order[size_t(rng_below(&rng, i + 1))]);
+    return order;
 }

@@ -3,6 +3,7 @@
 // lead them). Blank lines are skipped; "#" starts a comment that runs to the end of the line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,3 +21,8 @@ bool opening_parse(const std::string& text, opening_t* opening, std::string* err
 
 // Reads and checks every opening of the file; false with "FILE:LINE: message" at the first bad one.
 bool openings_read(const std::string& path, std::vector<opening_t>* openings, std::string* error);
+
+// The order in which a match takes the openings: place p of the order holds the index of
+// an opening. File order, or with `random` a shuffle by the seed (Fisher-Yates on rng.h's
+// generator), the same for a seed on every machine.
+std::vector<int> openings_order(int count, bool random, uint64_t seed);

@@ -121,11 +121,39 @@ void process_signals_init() {
 
 int process_stop_signal() { return StopSignal.load(); }
 
+bool process_wait_stop(double seconds) {
+    const double deadline = monotonic_now() + seconds;
+    while (StopSignal.load() == 0) {
+        const double left = deadline - monotonic_now();
+        if (left <= 0) return false;
+        pollfd pfd = {StopPipe[0], POLLIN, 0};
+        if (StopPipe[0] >= 0) {
+            poll(&pfd, 1, int(left * 1000.0) + 1);
+        } else {
+            usleep(2000);
+        }
+    }
+    return true;
+}
+
 const char* process_signal_name(int sig) {
     if (sig == SIGINT) return "SIGINT";
     if (sig == SIGTERM) return "SIGTERM";
     if (sig == SIGHUP) return "SIGHUP";
     return "a signal";
+}
+
+std::string process_signal_text(int sig) {
+    static const struct {
+        int sig;
+        const char* name;
+    } Names[] = {{SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},  {SIGKILL, "SIGKILL"},
+                 {SIGSEGV, "SIGSEGV"}, {SIGABRT, "SIGABRT"}, {SIGBUS, "SIGBUS"},  {SIGFPE, "SIGFPE"},
+                 {SIGILL, "SIGILL"},   {SIGPIPE, "SIGPIPE"}, {SIGQUIT, "SIGQUIT"}};
+    for (const auto& entry : Names) {
+        if (entry.sig == sig) return entry.name;
+    }
+    return "signal " + std::to_string(sig);
 }
 
 // The pipes are close-on-exec, so no child inherits another game's pipe ends (which
@@ -174,6 +202,7 @@ bool child_start(child_t* child, const std::string& command, bool keep_stderr) {
         close(out_pipe[0]);
         return false;
     }
+    fcntl(in_pipe[1], F_SETFL, fcntl(in_pipe[1], F_GETFL) | O_NONBLOCK);
     registry_add(pid);
     child->pid = pid;
     child->to_child = in_pipe[1];
@@ -182,6 +211,9 @@ bool child_start(child_t* child, const std::string& command, bool keep_stderr) {
     return true;
 }
 
+// The engine's input is non-blocking: an engine that stopped reading with its pipe full
+// would otherwise hold the writer for ever, deaf to a stop (the writes are restarted after
+// the signal). A full pipe is waited on together with the stop pipe.
 bool child_send(child_t* child, const std::string& line) {
     if (child->to_child < 0) return false;
     log_line(child, "<", line);
@@ -190,6 +222,12 @@ bool child_send(child_t* child, const std::string& line) {
     while (done < bytes.size()) {
         ssize_t n = write(child->to_child, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (StopSignal.load() != 0) return false;
+            pollfd pfd[2] = {{child->to_child, POLLOUT, 0}, {StopPipe[0], POLLIN, 0}};
+            poll(pfd, StopPipe[0] >= 0 ? 2 : 1, 1000);
+            continue;
+        }
         if (n <= 0) return false;
         done += size_t(n);
     }
@@ -246,6 +284,21 @@ void child_stop(child_t* child, double wait_seconds) {
     }
     close_fd(&child->to_child);
     close_fd(&child->from_child);
+}
+
+// The child is looked at without being reaped (WNOWAIT): child_stop and child_kill reap it.
+int child_end_signal(child_t* child, double wait_seconds) {
+    if (child->pid <= 0) return 0;
+    const double deadline = monotonic_now() + wait_seconds;
+    while (true) {
+        siginfo_t info;
+        memset(&info, 0, sizeof(info));
+        if (waitid(P_PID, id_t(child->pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) {
+            return info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED ? info.si_status : 0;
+        }
+        if (monotonic_now() >= deadline) return 0;
+        usleep(2000);
+    }
 }
 
 void child_kill(child_t* child) {

@@ -30,14 +30,21 @@ void process_signals_init();
 // The signal that asked the referee to stop, or 0 while none came.
 int process_stop_signal();
 
+// Waits up to `seconds` for a stop signal; true when one came (at once when it already had).
+bool process_wait_stop(double seconds);
+
 // "SIGINT", "SIGTERM", "SIGHUP" or "a signal".
 const char* process_signal_name(int sig);
+
+// The name of any signal ("SIGSEGV", "SIGKILL"), or "signal N".
+std::string process_signal_text(int sig);
 
 // Runs "/bin/sh -c 'exec COMMAND'" with its standard input and output on pipes; its
 // standard error goes to /dev/null unless keep_stderr. False when the spawn fails.
 bool child_start(child_t* child, const std::string& command, bool keep_stderr);
 
-// Writes the line and a line feed; false when the child no longer reads (it crashed).
+// Writes the line and a line feed; false when the child no longer reads (it crashed) or,
+// while its input pipe is full, when a stop is requested.
 bool child_send(child_t* child, const std::string& line);
 
 // Reads one line (line feed and carriage return removed) before the monotonic deadline.
@@ -49,6 +56,11 @@ read_status_t child_read_line(child_t* child, std::string* line, double deadline
 // requested), then the group is killed and the child reaped. Safe to call on a child never
 // started or already stopped.
 void child_stop(child_t* child, double wait_seconds);
+
+// The signal that ended the child, once it has ended: waits up to wait_seconds for it to
+// exit (a closed output comes a moment before the exit) without reaping it; 0 when it
+// exited by itself or still runs.
+int child_end_signal(child_t* child, double wait_seconds);
 
 // Kills the child's whole process group at once and reaps the child.
 void child_kill(child_t* child);

@@ -66,10 +66,57 @@ bool uci_parse_score(const std::string& line, int* score) {
     return false;
 }
 
-// The clock starts just before "go" is written and stops when the bestmove line is read.
+bool uci_parse_pv_line(const std::string& line, int* index, uci_pv_line_t* pv_line) {
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word) || word != "info") return false;
+    int multipv = 1, depth = 0, score = 0;
+    bool has_score = false;
+    std::string move;
+    while (words >> word) {
+        if (word == "string") {
+            return false;  // free text to the end of the line
+        } else if (word == "multipv") {
+            if (!(words >> multipv)) return false;
+        } else if (word == "depth") {
+            if (!(words >> depth)) return false;
+        } else if (word == "score") {
+            std::string kind;
+            long value = 0;
+            if (!(words >> kind >> value)) return false;
+            if (kind == "cp") {
+                score = int(value > UciMateScore ? UciMateScore : value < -UciMateScore ? -UciMateScore : value);
+            } else if (kind == "mate") {
+                score = value > 0 ? UciMateScore : -UciMateScore;
+            } else {
+                return false;
+            }
+            has_score = true;
+        } else if (word == "lowerbound" || word == "upperbound") {
+            return false;  // a bound of an unfinished window, not the line's score
+        } else if (word == "pv") {
+            if (!(words >> move)) return false;
+            break;
+        }
+    }
+    if (!has_score || move.empty() || multipv < 1) return false;
+    *index = multipv;
+    pv_line->move = move;
+    pv_line->score = score;
+    pv_line->depth = depth;
+    return true;
+}
+
 uci_answer_t uci_think(child_t* child, const std::string& position_line, const std::string& go_line,
                        double wait_seconds) {
+    return uci_think_lines(child, position_line, go_line, wait_seconds, nullptr);
+}
+
+// The clock starts just before "go" is written and stops when the bestmove line is read.
+uci_answer_t uci_think_lines(child_t* child, const std::string& position_line, const std::string& go_line,
+                             double wait_seconds, std::vector<uci_pv_line_t>* lines) {
     uci_answer_t answer;
+    if (lines != nullptr) lines->clear();
     if (!child_send(child, position_line)) {
         answer.status = ReadClosed;
         return answer;
@@ -92,6 +139,12 @@ uci_answer_t uci_think(child_t* child, const std::string& position_line, const s
         if (uci_parse_score(line, &score)) {
             answer.has_score = true;
             answer.score = score;
+            int index = 0;
+            uci_pv_line_t pv_line;
+            if (lines != nullptr && uci_parse_pv_line(line, &index, &pv_line) && index <= 256) {
+                if (size_t(index) > lines->size()) lines->resize(size_t(index));
+                (*lines)[size_t(index - 1)] = pv_line;
+            }
             continue;
         }
         std::istringstream words(line);

@@ -27,6 +27,13 @@ struct uci_answer_t {
 
 const int UciMateScore = 30000;
 
+// One line of a MultiPV report: the first move of its principal variation and its score.
+struct uci_pv_line_t {
+    std::string move;  // "" for an index the engine never reported
+    int score = 0;     // centipawns for the mover, mates as +-UciMateScore
+    int depth = 0;
+};
+
 // Starts the engine and runs uci/uciok, the options, isready/readyok, ucinewgame,
 // isready/readyok, each answer within timeout seconds. FaultCrash when the engine
 // cannot be started or its output closes, FaultHang when an answer is late. Once the
@@ -41,6 +48,17 @@ std::string uci_option_line(const std::string& option);
 // to stop meanwhile.
 uci_answer_t uci_think(child_t* child, const std::string& position_line, const std::string& go_line,
                        double wait_seconds);
+
+// uci_think that also keeps, in lines (index 0 for "multipv 1"), the last line with an
+// exact score that the engine reported for each MultiPV index (lines with a lowerbound or
+// upperbound are passed over; an engine without MultiPV reports its one line as index 1).
+// The lines of a search cut short by its limit may come from two depths.
+uci_answer_t uci_think_lines(child_t* child, const std::string& position_line, const std::string& go_line,
+                             double wait_seconds, std::vector<uci_pv_line_t>* lines);
+
+// The index (1-based) and line of an "info" line that carries an exact score and a pv;
+// false for any other line.
+bool uci_parse_pv_line(const std::string& line, int* index, uci_pv_line_t* pv_line);
 
 // The score of an "info" line, if it carries one ("score cp N" or "score mate N").
 bool uci_parse_score(const std::string& line, int* score);

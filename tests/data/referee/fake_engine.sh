@@ -11,6 +11,8 @@
 #            (each such process adds its id as a line of its own)
 #   later    like play when the file ARG does not exist at its start (it makes it);
 #            when it does, like hang with the file ARG.pids
+#   mortal   like play, but writes its process id to the file ARG and, told "go", becomes
+#            a process that never answers and dies of SIGTERM as usual
 #   slow     like play, but sleeps ARG seconds before each bestmove
 #   silent   never answers "uci"
 #   dead     exits at once
@@ -47,6 +49,7 @@ while read -r line; do
             case "$mode" in
                 crash) exit 0 ;;
                 hang) echo $$ >> "$arg"; trap '' TERM HUP INT; exec sleep 1000 ;;
+                mortal) echo $$ >> "$arg"; exec sleep 1000 ;;
                 slow) sleep "$arg" ;;
             esac
             set -- $game
