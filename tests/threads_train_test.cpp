@@ -1,8 +1,8 @@
 // The trainer's runs on worker threads (also under the thread sanitizer): a fit on
 // positions whose answer is known reaches it, a run resumed from a checkpoint ends with
 // the network of the uninterrupted run, the quantised network of a trained model scores
-// real positions as its float model does, and the program itself trains, evaluates and
-// validates through its command line.
+// real positions as its float model does, and the program itself trains (on the data
+// generator's sample among others), evaluates and validates through its command line.
 
 #include <gtest/gtest.h>
 
@@ -156,7 +156,7 @@ TEST(TrainRun, TheQuantisedNetworkScoresRealPositionsAsTheTrainedModel) {
     train_model_quantise(state.model, &net);
     std::string reason;
     ASSERT_TRUE(net_check(net, &reason)) << reason;
-    const std::vector<train_record_t> real = train_fixture_real_positions();
+    const std::vector<train_record_t> real = train_fixture_all_real_positions();
     double total = 0.0, largest = 0.0, spread = 0.0;
     for (const train_record_t& record : real) {
         net_man_t men[NetMaxMen];
@@ -193,12 +193,14 @@ std::string run(const std::string& command, int* status) {
 TEST(TrainRun, TheProgramTrainsEvaluatesAndValidates) {
     const std::string dir = train_fixture_directory("program");
     ASSERT_FALSE(dir.empty());
+    // Two files: synthetic positions the program writes, and the generator's sample.
     const std::string binary = VARN_TRAIN_BINARY, data = dir + "/set.bin", net = dir + "/net.nnue";
+    const std::string sample = train_fixture_sample_path();
     int status = -1;
     run(binary + " --synthetic 4000 " + data + " --seed 3", &status);
     ASSERT_EQ(status, 0);
     const std::string log = run(binary + " --hidden 32 --epochs 2 --batch 512 --threads 2 --dir " + dir +
-                                    "/run --out " + net + " " + data + " 2>&1",
+                                    "/run --out " + net + " " + data + " " + sample + " 2>&1",
                                 &status);
     ASSERT_EQ(status, 0) << log;
     EXPECT_NE(log.find("epoch   2/2  train loss"), std::string::npos) << log;
@@ -207,15 +209,15 @@ TEST(TrainRun, TheProgramTrainsEvaluatesAndValidates) {
     ASSERT_TRUE(net_read_file(net, &read, &error)) << error;
     EXPECT_EQ(train_fixture_file_bytes(net), train_fixture_file_bytes(dir + "/run/epoch-002.nnue"));
 
-    // --eval: the integer column is the network's score of the record, the float one the
-    // float model's of the same weights (within the integer pass's truncation).
-    const std::string eval = run(binary + " --eval " + net + " " + data + " --count 20", &status);
+    // --eval on the sample: the integer column is the network's score of the record, the
+    // float one the float model's of the same weights (within the integer pass's truncation).
+    const std::string eval = run(binary + " --eval " + net + " " + sample + " --count 20", &status);
     ASSERT_EQ(status, 0);
     std::vector<train_record_t> records;
     train_filter_t everything;
     everything.max_score = 1 << 30;
     train_load_stats_t stats;
-    ASSERT_TRUE(train_load_records({data}, everything, &records, &stats, &error)) << error;
+    ASSERT_TRUE(train_load_records({sample}, everything, &records, &stats, &error)) << error;
     train_model_t model;
     train_model_from_net(read, &model);
     std::istringstream lines(eval);
@@ -238,11 +240,12 @@ TEST(TrainRun, TheProgramTrainsEvaluatesAndValidates) {
     }
     EXPECT_EQ(rows, 20u);
 
-    // --validate: the loss of the integer scores over the kept positions.
-    const std::string validate = run(binary + " --validate " + net + " " + data + " --threads 2 2>/dev/null", &status);
+    // --validate: the loss of the integer scores over the kept positions of both files.
+    const std::string validate =
+        run(binary + " --validate " + net + " " + data + " " + sample + " --threads 2 2>/dev/null", &status);
     ASSERT_EQ(status, 0);
     std::vector<train_record_t> kept;
-    ASSERT_TRUE(train_load_records({data}, train_filter_t(), &kept, &stats, &error)) << error;
+    ASSERT_TRUE(train_load_records({data, sample}, train_filter_t(), &kept, &stats, &error)) << error;
     const double expected = train_net_loss(read, kept.data(), kept.size(), train_loss_settings_t(), 1);
     const size_t at = validate.find("loss ");
     ASSERT_NE(at, std::string::npos) << validate;

@@ -2,7 +2,8 @@
 // out for the engine, a file read back as written, every malformed or overflowing file
 // refused with its reason, the inputs of a man, the packed records, the integer forward
 // pass against the float model and a hand-worked case, the mirror symmetry, the targets
-// of the loss, and the AVX2 loops against the plain ones.
+// of the loss, and the AVX2 loops against the plain ones. The real positions are those of
+// the tuner's sample and the data generator's.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "network_file.h"
+#include "packed_position.h"
 #include "support/train_fixture.h"
 #include "train_kernel.h"
 #include "train_model.h"
@@ -263,6 +265,41 @@ TEST(TrainNetwork, RealPositionsGoThroughARecordUnchanged) {
     EXPECT_EQ(n, records.size());
 }
 
+// The generator's own reading of its records (tools/datagen/packed_position.h) beside the
+// trainer's, on every record of the generator's sample.
+TEST(TrainNetwork, TheTrainerReadsTheGeneratorsRecordsAsTheGeneratorDoes) {
+    const std::vector<train_record_t> records = train_fixture_generated_positions();
+    ASSERT_GT(records.size(), 1000u);
+    int black_to_move = 0, results[3] = {0, 0, 0};
+    for (size_t i = 0; i < records.size(); i++) {
+        packed_position_t packed;
+        memcpy(&packed, records[i].bytes, sizeof packed);
+        std::string reason;
+        ASSERT_TRUE(packed_check(&packed, &reason)) << i << ": " << reason;
+        int codes[64], expected[64];
+        packed_men(&packed, codes);
+        net_man_t men[NetMaxMen];
+        const int count = train_record_men(records[i], men);
+        ASSERT_GT(count, 2) << i;
+        for (int& code : expected) code = -1;
+        for (int m = 0; m < count; m++) expected[men[m].square] = men[m].colour * 8 + men[m].type;
+        EXPECT_EQ(memcmp(codes, expected, sizeof codes), 0) << i;
+        EXPECT_EQ(train_record_score_stm(records[i]), packed.side == 0 ? packed.score : -packed.score) << i;
+        EXPECT_EQ(train_record_result_stm(records[i]), packed.side == 0 ? packed.result / 2.0 : 1 - packed.result / 2.0)
+            << i;
+        EXPECT_EQ(train_record_ply(records[i]), packed.ply) << i;
+        // The FENs agree but for the move number (the generator's comes from the ply).
+        const std::string ours = train_record_fen(records[i]), theirs = packed_to_fen(&packed);
+        EXPECT_EQ(ours.substr(0, ours.rfind(' ')), theirs.substr(0, theirs.rfind(' '))) << i;
+        black_to_move += packed.side;
+        results[packed.result]++;
+    }
+    // The sample has both sides to move and every result, so the turns above are tried.
+    EXPECT_GT(black_to_move, 0);
+    EXPECT_LT(black_to_move, int(records.size()));
+    for (int r : results) EXPECT_GT(r, 0);
+}
+
 TEST(TrainNetwork, TheLoaderKeepsWhatTheFilterAllows) {
     const std::string dir = train_fixture_directory("load");
     ASSERT_FALSE(dir.empty());
@@ -351,7 +388,7 @@ TEST(TrainNetwork, TheIntegerOutputClampsSquaresAndTruncatesTowardZero) {
 }
 
 TEST(TrainNetwork, TheIntegerPassAgreesWithTheFloatModelOfTheSameWeights) {
-    const std::vector<train_record_t> records = train_fixture_real_positions();
+    const std::vector<train_record_t> records = train_fixture_all_real_positions();
     for (const int hidden : {32, 256}) {
         const net_quantised_t net = train_fixture_random_net(hidden, 1000 + uint64_t(hidden));
         train_model_t model;
@@ -381,7 +418,7 @@ TEST(TrainNetwork, TheIntegerPassAgreesWithTheFloatModelOfTheSameWeights) {
 }
 
 TEST(TrainNetwork, AMirroredPositionScoresTheSame) {
-    const std::vector<train_record_t> records = train_fixture_real_positions();
+    const std::vector<train_record_t> records = train_fixture_all_real_positions();
     const net_quantised_t net = train_fixture_random_net(64, 5);
     int differ_by_side = 0;
     for (const train_record_t& record : records) {
@@ -429,12 +466,8 @@ TEST(TrainNetwork, TheTargetBlendsResultAndScoreForTheSideToMove) {
 TEST(TrainNetwork, TheAvx2LoopsGiveThePlainLoopsGradient) {
     const char* fast = train_kernel_init();
     if (std::string(fast) != "avx2") GTEST_SKIP() << "this processor has no AVX2";
-    std::vector<train_record_t> records = train_fixture_real_positions(0);
-    train_random_t random = train_random_seeded(9);
-    for (train_record_t& record : records) {  // scores, so that the targets vary
-        const int score = int(train_random_below(&random, 1201)) - 600;
-        record.bytes[24] = uint8_t(score), record.bytes[25] = uint8_t(score >> 8);
-    }
+    const std::vector<train_record_t> records = train_fixture_generated_positions();
+    ASSERT_GT(records.size(), 1000u);
     train_loss_settings_t settings;
     std::vector<train_sample_t> samples(records.size());
     for (size_t i = 0; i < records.size(); i++)

@@ -1,7 +1,8 @@
 // Shared pieces of the trainer's tests (train_network_test, threads_train_test): the
-// real game positions of tests/data/tune/positions.txt as packed records, a network of
-// seeded random weights of a trained net's size, and a scratch directory. Header only:
-// the programs that include it link the trainer's library (tools/train/).
+// real game positions of tests/data/tune/positions.txt as packed records and the data
+// generator's sample tests/data/datagen/sample.bin, a network of seeded random weights of
+// a trained net's size, and a scratch directory. Header only: the programs that include
+// it link the trainer's library (tools/train/).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include "network_file.h"
 #include "train_random.h"
 #include "train_record.h"
+
+inline std::string train_fixture_sample_path() { return std::string(VARN_TEST_DATA) + "/datagen/sample.bin"; }
 
 // The positions of the tuner's sample (real games, "FEN | RESULT" lines), each a record
 // with the given White-view score (the sample has none) and its game's result.
@@ -32,6 +35,27 @@ inline std::vector<train_record_t> train_fixture_real_positions(int score_white 
             records.push_back(record);
         }
     }
+    return records;
+}
+
+// The data generator's sample of self-play positions (tests/data/datagen/sample.bin),
+// every record of it, with the search's scores and the games' results.
+inline std::vector<train_record_t> train_fixture_generated_positions() {
+    std::vector<train_record_t> records;
+    train_filter_t everything;
+    everything.max_score = 1 << 30;
+    train_load_stats_t stats;
+    std::string error;
+    EXPECT_TRUE(train_load_records({train_fixture_sample_path()}, everything, &records, &stats, &error)) << error;
+    EXPECT_EQ(stats.bad, 0u);
+    return records;
+}
+
+// Both sets of real positions: the tuner's (scores 0) and the generator's.
+inline std::vector<train_record_t> train_fixture_all_real_positions() {
+    std::vector<train_record_t> records = train_fixture_real_positions();
+    const std::vector<train_record_t> generated = train_fixture_generated_positions();
+    records.insert(records.end(), generated.begin(), generated.end());
     return records;
 }
 
