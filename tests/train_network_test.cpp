@@ -143,6 +143,14 @@ TEST(TrainNetwork, EveryMalformedOrOverflowingFileIsRefusedWithItsReason) {
              reseal(b);
          },
          "output weight"},
+        {"QA times an output weight beyond int16",
+         [](std::vector<uint8_t>* b, size_t at) {
+             (*b)[at] = 127;  // 300 * 127 = 38100
+             (*b)[at + 1] = 0;
+             reseal(b);
+             write_u32(b, 24, 300);
+         },
+         "int16 product"},
         {"accumulator overflow",
          [](std::vector<uint8_t>* b, size_t) {
              (*b)[48] = 0x00;  // W1q[0][0] = 1024: 32 men of it would pass 32767
@@ -150,15 +158,6 @@ TEST(TrainNetwork, EveryMalformedOrOverflowingFileIsRefusedWithItsReason) {
              reseal(b);
          },
          "accumulator"},
-        {"output sum overflow",
-         [](std::vector<uint8_t>* b, size_t at) {
-             for (size_t j = 0; j < 64; j++) (*b)[at + 2 * j] = 127, (*b)[at + 2 * j + 1] = 0;  // sum |w2q| = 8128
-             write_u32(b, 24, 255);
-             write_u32(b, 28, 64);
-             reseal(b);  // 255 * 255 * 8128 = 528523200: passes; QA 1000 below does not
-             write_u32(b, 24, 1000);
-         },
-         "int32"},
     };
     for (const auto& c : Cases) {
         std::vector<uint8_t> bytes = good;
@@ -175,13 +174,19 @@ TEST(TrainNetwork, EveryMalformedOrOverflowingFileIsRefusedWithItsReason) {
     EXPECT_TRUE(net_from_bytes(good.data(), good.size(), &read, &reason)) << reason;
 }
 
-TEST(TrainNetwork, TheWriterRefusesANetworkThatCouldOverflow) {
+TEST(TrainNetwork, ANetworkWhoseOutputSumCouldOverflowIsNeitherWrittenNorRead) {
     const std::string dir = train_fixture_directory("refuse");
     ASSERT_FALSE(dir.empty());
     net_quantised_t net = train_fixture_random_net(256, 3);
     for (int16_t& w : net.w2) w = 127;  // 255 * 255 * 127 * 512 > 2^31 - 1
     std::string error;
     EXPECT_FALSE(net_write_file(net, dir + "/big.nnue", &error));
+    EXPECT_NE(error.find("int32"), std::string::npos) << error;
+    // And such a file, made by hand, is refused by the reader for the same reason.
+    std::vector<uint8_t> bytes;
+    net_to_bytes(net, &bytes);
+    net_quantised_t read;
+    EXPECT_FALSE(net_from_bytes(bytes.data(), bytes.size(), &read, &error));
     EXPECT_NE(error.find("int32"), std::string::npos) << error;
     EXPECT_EQ(fopen((dir + "/big.nnue").c_str(), "rb"), nullptr);
     rmdir(dir.c_str());

@@ -71,6 +71,7 @@ bool net_check(const net_quantised_t& net, std::string* reason) {
         return false;
     }
     int64_t output_sum = 0;
+    int largest_output = 0;
     for (size_t j = 0; j < 2 * h; j++) {
         const int w = net.w2[j] < 0 ? -net.w2[j] : net.w2[j];
         if (w > 127) {
@@ -79,6 +80,13 @@ bool net_check(const net_quantised_t& net, std::string* reason) {
             return false;
         }
         output_sum += w;
+        if (w > largest_output) largest_output = w;
+    }
+    // The SIMD form multiplies an activation (up to QA) by an output weight in int16.
+    if (int64_t(net.qa) * largest_output > 32767) {
+        *reason = "QA * the largest |w2q| = " + std::to_string(int64_t(net.qa) * largest_output) +
+                  " exceeds 32767 (the int16 product of an activation and an output weight)";
+        return false;
     }
     for (size_t j = 0; j < h; j++) {
         int largest = 0;

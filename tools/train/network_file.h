@@ -12,8 +12,9 @@
 // the payload's size; then the payload: int16 W1q[768][H] feature-major, int16 b1q[H],
 // int16 w2q[2H] (side to move's H first), int32 b2q.
 //
-// Invariants of an accepted network (net_check): |w2q| <= 127, so that v * w2q fits an
-// int16 in the engine's SIMD form; |b1q[j]| + 32 * max_f |W1q[f][j]| <= 32767, so that an
+// Invariants of an accepted network (net_check): |w2q| <= 127 and QA * max |w2q| <=
+// 32767, so that v * w2q fits an int16 in the engine's SIMD form (v <= QA; with QA 255
+// the first bound implies the second); |b1q[j]| + 32 * max_f |W1q[f][j]| <= 32767, so that an
 // accumulator of up to 32 men fits an int16; QA * QA * sum |w2q| <= 2^31 - 1, so that the
 // output sum fits an int32. The writer checks them before writing and the reader after
 // reading; a file is taken only whole or not at all.
