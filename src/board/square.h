@@ -69,6 +69,8 @@ void square_init();
 inline bool square_is_ok(int square) { return ((square - 0x44) & ~0x77) == 0; }
 inline int square_file(int square) { return square & 0xF; }
 inline int square_rank(int square) { return square >> 4; }
+// The two squares are of one colour (both light or both dark): file + rank of the same parity.
+inline bool square_same_colour(int a, int b) { return (((a ^ (a >> 4)) ^ (b ^ (b >> 4))) & 1) == 0; }
 // Rank index as seen from the colour's own side (Rank1 is its first rank).
 inline int square_rank_rel(int square, int colour) { return (square >> 4) ^ RankMask[colour]; }
 // The 64-index: a1 = 0 .. h8 = 63 on the playing squares, -1 on the border.

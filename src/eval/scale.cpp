@@ -9,13 +9,10 @@
 
 namespace {
 
-// Two squares have the same colour when file + rank has the same parity.
-bool same_colour(int a, int b) { return (((a ^ (a >> 4)) ^ (b ^ (b >> 4))) & 1) == 0; }
-
 // True when none of colour's bishops stands on a square of the colour of `square`.
 bool no_bishop_on_colour_of(const board_t* board, int colour, int square) {
     for (const int* p = &board->piece_list[colour][1]; *p != 0; p++) {
-        if (PieceOrder[board->squares[*p]] == 2 && same_colour(*p, square)) return false;
+        if (PieceOrder[board->squares[*p]] == 2 && square_same_colour(*p, square)) return false;
     }
     return true;
 }
@@ -126,7 +123,7 @@ bool kind_rule_draw(const board_t* board, int kind) {
     case KindKBKBP: {
         eval_normalised_list(list, board, kind == KindKBPKB ? 0 : 1);
         // [K, B, P, k, b]
-        return !same_colour(list[1], list[4]) && bishop_stops_pawn(list[2], list[3], list[4]);
+        return !square_same_colour(list[1], list[4]) && bishop_stops_pawn(list[2], list[3], list[4]);
     }
     default: return false;
     }
@@ -246,7 +243,7 @@ void eval_early_scale(const board_t* board, const material_info_t* mat, const pa
 void eval_late_scale(const board_t* board, const material_info_t* mat, int w[2]) {
     if ((mat->flags & BishopEndingFlag) == 0) return;
     // One bishop each, the second entry of each piece list.
-    if (same_colour(board->piece_list[0][1], board->piece_list[1][1])) return;
+    if (square_same_colour(board->piece_list[0][1], board->piece_list[1][1])) return;
     for (int c = 0; c < 2; c++) {
         if (w[c] == 16) w[c] = EvalParam.scale_opposite_bishops;
     }

@@ -39,11 +39,7 @@ bool string_start_with(const char string[], const char start[]) { return strncmp
 
 // "Number of Threads" as the engine applies it: 1 to ThreadMax. Below 1 (0, a negative number,
 // text) would leave the main thread without its caches and records.
-int thread_count_option() {
-    const int threads = option_get_int("Number of Threads");
-    if (threads < 1) return 1;
-    return threads > ThreadMax ? ThreadMax : threads;
-}
+int thread_count_option() { return thread_count_clamp(option_get_int("Number of Threads")); }
 
 // The one-time initialisation, deferred so that options sent before the first
 // "isready", "position" or "go" decide table sizes and the thread count.

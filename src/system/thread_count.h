@@ -10,6 +10,9 @@ constexpr int ThreadMax = 16;
 
 extern int NumberThreads;  // search threads including the main thread, 1 .. ThreadMax
 
+// A thread count held to 1 .. ThreadMax (what "Number of Threads" may ask for).
+inline int thread_count_clamp(int threads) { return threads < 1 ? 1 : (threads > ThreadMax ? ThreadMax : threads); }
+
 // NumberThreads held to 1 .. ThreadMax: the threads whose per-thread records and caches
 // exist (the main thread's always do).
-inline int threads_count() { return NumberThreads < 1 ? 1 : (NumberThreads > ThreadMax ? ThreadMax : NumberThreads); }
+inline int threads_count() { return thread_count_clamp(NumberThreads); }
