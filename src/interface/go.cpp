@@ -98,26 +98,40 @@ void report_best_move() {
          SearchCurrent[0].cpu_usage * 1000.0);
     trans_stats(Trans);
 
-    // 3. The deepest line 0; ties go to the higher value, then the lower thread. The
-    //    weakened search has put its choice into the main thread's line 0.
+    // 3. The answer is the line the GUI saw last at the top ("multipv 1"): the deepest
+    //    line, the best-scored one of its depth. With one line it is the deepest thread's
+    //    line 0, since every new line 0 that improves on it is printed. With several lines
+    //    a later line of the iteration can score above line 0's move and is printed first;
+    //    answering line 0 would contradict it. The weakened search chooses its own move
+    //    among its lines (it has put it into the main thread's line 0), whatever it showed.
+    //    With nothing printed (a node limit reached within depth 1), the deepest line 0;
+    //    ties go to the higher value, then the lower thread.
+    const report_line_t* shown = SearchInput.strength_limited ? nullptr : search_shown_best();
     int chosen = 0;
     for (int i = 1; i < threads && !SearchInput.strength_limited; i++) {
         const search_line_t* best = &SearchBest[chosen][0];
         const search_line_t* line = &SearchBest[i][0];
         if (line->depth > best->depth || (line->depth == best->depth && line->value > best->value)) chosen = i;
     }
+    const search_line_t* line = &SearchBest[chosen][0];
+    const int move = shown != nullptr ? shown->move : line->move;
+    int ponder = NoMove;
+    if (shown != nullptr) {
+        ponder = shown->ponder;
+    } else if (line->pv[0] == line->move && move_is_ok(line->pv[1])) {
+        ponder = line->pv[1];
+    }
 
     // 4. A position without legal moves has no best move: the UCI null move says so.
-    const search_line_t* line = &SearchBest[chosen][0];
-    if (line->move == NoMove) {
+    if (move == NoMove) {
         send("bestmove 0000");
         return;
     }
     char move_string[MoveStringSize];
-    search_move_text(line->move, move_string, MoveStringSize);
-    if (line->pv[0] == line->move && move_is_ok(line->pv[1])) {
+    search_move_text(move, move_string, MoveStringSize);
+    if (ponder != NoMove) {
         char ponder_string[MoveStringSize];
-        search_move_text(line->pv[1], ponder_string, MoveStringSize);
+        search_move_text(ponder, ponder_string, MoveStringSize);
         send("bestmove %s ponder %s", move_string, ponder_string);
     } else {
         send("bestmove %s", move_string);

@@ -26,6 +26,9 @@ constexpr int ObviousMargin = 150;  // depth 1: the best move this much above th
 constexpr int FallingMargin = 50;   // a score this much below the last iteration's is falling
 
 report_line_t ReportLines[MultiPVMax];
+// The last line printed as "multipv 1" in this search (valid when ShownBestValid).
+report_line_t ShownBest;
+bool ShownBestValid;
 
 // The weakened search chooses among the lines of its deepest complete iteration: the
 // lines of that iteration, and those of the iteration under way, as each line ends.
@@ -47,6 +50,8 @@ int multipv_lines() {
 // The figures of one best line as the report shows them.
 void report_line_fill(report_line_t* entry, const search_line_t* line, int thread) {
     const search_thread_t* current = &SearchCurrent[thread];
+    entry->move = line->move;
+    entry->ponder = line->pv[0] == line->move && move_is_ok(line->pv[1]) ? line->pv[1] : NoMove;
     entry->mate = value_to_mate(line->value);
     entry->depth = line->depth;
     entry->seldepth = current->max_height;
@@ -57,17 +62,17 @@ void report_line_fill(report_line_t* entry, const search_line_t* line, int threa
                      PvStringSize);
 }
 
-// Sends line n (1-based) of the report in the format of the bound. A line that no search
-// has filled yet (a worker's line 0 can come before the main thread's other lines) has
-// nothing to show and is left out.
-void report_line_send(int n, const report_line_t* e, int bound) {
-    if (e->depth == 0 || e->pv_text[0] == '\0') return;
+// Sends line n (1-based) of the report in the format of the bound; true when it was sent.
+// A line that no search has filled yet (a worker's line 0 can come before the main
+// thread's other lines) has nothing to show and is left out.
+bool report_line_send(int n, const report_line_t* e, int bound) {
+    if (e->depth == 0 || e->pv_text[0] == '\0') return false;
     const char* bound_text;
     switch (bound) {
     case BoundExact: bound_text = ""; break;
     case BoundLower: bound_text = " lowerbound"; break;
     case BoundUpper: bound_text = " upperbound"; break;
-    default: return;
+    default: return false;
     }
     if (e->mate != 0) {
         send("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %lld pv %s", n, e->depth,
@@ -76,6 +81,7 @@ void report_line_send(int n, const report_line_t* e, int bound) {
         send("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %lld pv %s", n, e->depth, e->seldepth,
              e->value, bound_text, e->time_ms, (long long)e->nodes, e->pv_text);
     }
+    return true;
 }
 
 // A line of the main thread's iteration is complete: the weakened search keeps it.
@@ -219,9 +225,12 @@ void root_moves_restrict(list_t* list, const list_t* wanted) {
 
 const report_line_t* search_report_lines() { return ReportLines; }
 
+const report_line_t* search_shown_best() { return ShownBestValid ? &ShownBest : nullptr; }
+
 void search() {
     // 1-2.
     memset(ReportLines, 0, sizeof(ReportLines));
+    ShownBestValid = false;
     SearchInput.extra_lines = multipv_lines() - 1;
     SearchInput.shown_lines = SearchInput.extra_lines + 1;
     for (int thread = 0; thread < ThreadMax; thread++) SearchCurrent[thread].line_index = 0;
@@ -364,7 +373,12 @@ void search_update_best(int thread) {
     }
 
     if (report) {
-        // 3. Lines are kept ranked by value.
+        // 3. Lines are kept ranked by depth, then value. Line n of an iteration excludes the
+        //    first moves of lines 0 .. n-1, yet it may score above them: its search meets a
+        //    table that line 0's search has filled. Its move then ranks first, and the GUI
+        //    shows it at the top. On one thread the lines above line n are all of the same
+        //    iteration, so the depth only matters with several threads, where a helper's
+        //    line 0 can be deeper than the main thread's other lines.
         report_line_t entry;
         report_line_fill(&entry, line, thread);
         int slot = 0;
@@ -373,7 +387,8 @@ void search_update_best(int thread) {
         } else {
             slot = line_index;
             for (int i = 0; i < line_index; i++) {
-                if (ReportLines[i].value < entry.value) {
+                const report_line_t* above = &ReportLines[i];
+                if (above->depth < entry.depth || (above->depth == entry.depth && above->value < entry.value)) {
                     slot = i;
                     break;
                 }
@@ -383,8 +398,14 @@ void search_update_best(int thread) {
         }
 
         // 4. (Lines searched beyond those shown are printed only when they rank among them.)
+        //    The line printed first is the one the best move answers (search_shown_best).
         if ((line->depth >= 2 && slot < SearchInput.shown_lines) || (line->depth == 1 && line_index == extra_lines)) {
-            for (int n = 1; n <= SearchInput.shown_lines; n++) report_line_send(n, &ReportLines[n - 1], line->bound);
+            for (int n = 1; n <= SearchInput.shown_lines; n++) {
+                if (report_line_send(n, &ReportLines[n - 1], line->bound) && n == 1) {
+                    ShownBest = ReportLines[0];
+                    ShownBestValid = true;
+                }
+            }
         }
     }
 

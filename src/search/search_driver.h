@@ -16,7 +16,9 @@
 
 // One line as last printed: the figures of its report.
 struct report_line_t {
-    int mate;  // moves to mate (value_to_mate), 0 for a score in centipawns
+    int move;    // the line's first move
+    int ponder;  // its reply when the line has one (NoMove otherwise)
+    int mate;    // moves to mate (value_to_mate), 0 for a score in centipawns
     int depth;
     int seldepth;
     int value;
@@ -40,3 +42,8 @@ void search_update_best(int thread);
 
 // The lines last printed (read by the tests).
 const report_line_t* search_report_lines();
+// The line this search printed last as "multipv 1", the one a GUI shows at the top; null
+// when it printed none (a node limit reached within the first iteration, a book answer
+// with several lines, a position without moves). With several lines (MultiPV) a later
+// line can rank above line 0's move, and this is then the search's best move.
+const report_line_t* search_shown_best();
