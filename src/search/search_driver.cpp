@@ -39,6 +39,10 @@ int LinesNowCount;
 // The weakened search completes all its lines of depth 1 before its own node budget may
 // end it (a node limit of the "go" line, being the GUI's, ends it at once).
 bool StrengthDepthOneFirst;
+// The weakened search on a clock answers at StrengthAnswerTime (seconds of the main
+// thread's clock) when StrengthWaits (see search_strength_wait).
+bool StrengthWaits;
+double StrengthAnswerTime;
 
 // "MultiPV" as the search applies it: 1 .. 10 lines, whatever text the GUI sent.
 int multipv_lines() {
@@ -231,6 +235,7 @@ void search() {
     // 1-2.
     memset(ReportLines, 0, sizeof(ReportLines));
     ShownBestValid = false;
+    StrengthWaits = false;
     SearchInput.extra_lines = multipv_lines() - 1;
     SearchInput.shown_lines = SearchInput.extra_lines + 1;
     for (int thread = 0; thread < ThreadMax; thread++) SearchCurrent[thread].line_index = 0;
@@ -263,6 +268,8 @@ void search() {
     strength_t strength = {0, 1, 0, 0};
     SearchInput.strength_limited = option_get_bool("UCI_LimitStrength");
     StrengthDepthOneFirst = SearchInput.strength_limited && !SearchInput.node_cap_on;
+    StrengthWaits =
+        StrengthDepthOneFirst && SearchInput.on_clock && !SearchInput.depth_cap_on && !SearchInput.until_stop;
     if (SearchInput.strength_limited) {
         strength = strength_of_elo(option_get_int_in_range("UCI_Elo"));
         if (SearchInput.extra_lines < strength.lines - 1) SearchInput.extra_lines = strength.lines - 1;
@@ -285,6 +292,11 @@ void search() {
     if (legal <= 1) {
         SearchInput.depth_cap_on = true;
         SearchInput.depth_cap = 4;
+        StrengthWaits = false;  // a forced move is played at once
+    }
+    if (StrengthWaits) {
+        const uint64 seed = strength_seed(strength_session_seed(), SearchInput.position.position_key);
+        StrengthAnswerTime = strength_think_time(SearchInput.soft_time, SearchInput.hard_time, seed);
     }
 
     // Under a node limit every thread's first poll comes within its share of the limit.
@@ -318,6 +330,26 @@ void search() {
         line->depth = 0;
         line->pv[0] = uint16(line->move);
         line->pv[1] = NoMove;
+    }
+}
+
+bool search_strength_pauses() {
+    // Without the command loop (a tool running searches) nothing could end the pause.
+    return SearchInput.strength_limited && StrengthWaits && SearchInputHook != nullptr &&
+           !search_flag_get(&SearchInfo[0].stop_request);
+}
+
+void search_strength_wait() {
+    if (!search_strength_pauses()) return;
+    StrengthWaits = false;
+    const search_control_t* info = &SearchInfo[0];
+    const my_timer_t* clock = &SearchCurrent[0].clock;
+    for (;;) {
+        // A "stop" (during the search or the pause) answers at once.
+        if (search_flag_get(&info->stop_request)) return;
+        const double left = StrengthAnswerTime - my_timer_elapsed_real(clock);
+        if (left <= 0.0) return;
+        if (input_wait(left)) SearchInputHook();
     }
 }
 
