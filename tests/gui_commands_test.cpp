@@ -617,3 +617,72 @@ TEST_F(GuiCommands, LimitedStrengthPauseLeavesItsSearchAlone) {
         }
     }
 }
+
+// ---------------------------------------------------------------------------------
+// UCI_ShowWDL
+
+namespace {
+
+// The best lines of a search with their time fields taken out (they differ between runs).
+std::vector<std::string> best_lines_untimed(const answer_t& answer) {
+    std::vector<std::string> lines;
+    for (const std::string& l : answer.lines) {
+        if (!starts_with(l, "info multipv ")) continue;
+        const size_t time = l.find(" time ");
+        const size_t nodes = l.find(" nodes ", time);
+        lines.push_back(time == std::string::npos || nodes == std::string::npos ? l
+                                                                                : l.substr(0, time) + l.substr(nodes));
+    }
+    return lines;
+}
+
+}  // namespace
+
+// Off by default: no line shows chances. On, every best line shows " wdl W D L" right
+// after its score (and bound): three numbers summing to 1000, certain for a mate, and the
+// lines are otherwise those of the same search without it. Off again, they are gone.
+TEST_F(GuiCommands, ShowWdlAppendsTheChancesAfterEveryScore) {
+    // Black to move is mated after Kg8 Ra8.
+    const char mated[] = "7k/8/6K1/8/8/8/8/R7 b - - 0 1";
+    const struct {
+        const char* fen;
+        const char* last_chances;  // of the deepest line, "" when not certain
+    } cases[] = {{"", ""}, {Kiwipete, ""}, {BackRankMate, "1000 0 0"}, {mated, "0 0 1000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen[0] == '\0' ? "startpos" : c.fen);
+        restart();
+        send("setoption name MultiPV value 2");
+        const std::vector<std::string> plain = best_lines_untimed(search(c.fen, "go depth 6"));
+        ASSERT_FALSE(plain.empty());
+        for (const std::string& l : plain) EXPECT_EQ(l.find(" wdl "), std::string::npos) << l;
+
+        send("setoption name UCI_ShowWDL value true");
+        send("ucinewgame");
+        const std::vector<std::string> shown = best_lines_untimed(search(c.fen, "go depth 6"));
+        ASSERT_EQ(shown.size(), plain.size());
+        std::string chances;
+        for (size_t i = 0; i < shown.size(); i++) {
+            SCOPED_TRACE(shown[i]);
+            const std::vector<std::string> words = split_words(shown[i]);
+            size_t at = std::find(words.begin(), words.end(), "score") - words.begin() + 3;
+            if (at < words.size() && (words[at] == "lowerbound" || words[at] == "upperbound")) at++;
+            ASSERT_LT(at + 3, words.size());
+            ASSERT_EQ(words[at], "wdl") << "not right after the score";
+            const int win = std::stoi(words[at + 1]), draw = std::stoi(words[at + 2]), loss = std::stoi(words[at + 3]);
+            EXPECT_EQ(win + draw + loss, 1000);
+            EXPECT_TRUE(win >= 0 && draw >= 0 && loss >= 0);
+            const std::string wdl = " wdl " + words[at + 1] + " " + words[at + 2] + " " + words[at + 3];
+            std::string without = shown[i];
+            without.erase(without.find(wdl), wdl.size());
+            EXPECT_EQ(without, plain[i]) << "the line changed beyond its chances";
+            if (words[2] == "1") chances = words[at + 1] + " " + words[at + 2] + " " + words[at + 3];
+        }
+        if (c.last_chances[0] != '\0') {
+            EXPECT_EQ(chances, c.last_chances);
+        }
+
+        send("setoption name UCI_ShowWDL value false");
+        send("ucinewgame");
+        EXPECT_EQ(best_lines_untimed(search(c.fen, "go depth 6")), plain);
+    }
+}

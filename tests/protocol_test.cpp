@@ -53,6 +53,7 @@ const std::vector<std::string> DefaultOptionLines = {
     "option name UCI_Elo type spin default 1600 min 1350 max 1850",
     "option name UCI_Chess960 type check default false",
     "option name Varn Tuned Evaluation type check default false",
+    "option name UCI_ShowWDL type check default false",
 };
 
 // An engine started and past its start-up lines: the banner and the notice that the

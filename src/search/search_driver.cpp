@@ -3,6 +3,7 @@
 #include "search/search_driver.h"
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 
 #include "board/value.h"
@@ -16,6 +17,7 @@
 #include "search/sort.h"
 #include "search/threads.h"
 #include "search/trans.h"
+#include "search/wdl.h"
 #include "system/option.h"
 
 pthread_mutex_t CriticalSection = PTHREAD_MUTEX_INITIALIZER;
@@ -43,6 +45,11 @@ bool StrengthDepthOneFirst;
 // thread's clock) when StrengthWaits (see search_strength_wait).
 bool StrengthWaits;
 double StrengthAnswerTime;
+
+// "UCI_ShowWDL" at "go": the best lines show the chances of their score, with the
+// material of the root position.
+bool ShowWdl;
+int WdlMaterial;
 
 // "MultiPV" as the search applies it: 1 .. 10 lines, whatever text the GUI sent.
 int multipv_lines() {
@@ -78,12 +85,18 @@ bool report_line_send(int n, const report_line_t* e, int bound) {
     case BoundUpper: bound_text = " upperbound"; break;
     default: return false;
     }
+    // " wdl W D L" after the score and its bound, when asked for.
+    char wdl_text[32] = "";
+    if (ShowWdl) {
+        const wdl_t wdl = wdl_of(e->value, WdlMaterial);
+        snprintf(wdl_text, sizeof(wdl_text), " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
+    }
     if (e->mate != 0) {
-        send("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %lld pv %s", n, e->depth,
-             e->seldepth, e->mate, bound_text, e->time_ms, (long long)e->nodes, e->pv_text);
+        send("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %lld pv %s", n, e->depth,
+             e->seldepth, e->mate, bound_text, wdl_text, e->time_ms, (long long)e->nodes, e->pv_text);
     } else {
-        send("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %lld pv %s", n, e->depth, e->seldepth,
-             e->value, bound_text, e->time_ms, (long long)e->nodes, e->pv_text);
+        send("info multipv %d depth %d seldepth %d score cp %d%s%s time %.0f nodes %lld pv %s", n, e->depth,
+             e->seldepth, e->value, bound_text, wdl_text, e->time_ms, (long long)e->nodes, e->pv_text);
     }
     return true;
 }
@@ -243,6 +256,8 @@ void search() {
     // The settings every thread reads, established before any thread searches.
     search_full_settings();
     SearchInput.chess960_text = option_get_bool("UCI_Chess960");
+    ShowWdl = option_get_bool("UCI_ShowWDL");
+    WdlMaterial = wdl_material(&SearchInput.position);
 
     // 3. The book answers at once (not while pondering or analysing, nor when the GUI
     //    named the moves to search).

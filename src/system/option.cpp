@@ -74,6 +74,8 @@ uci_option_t OptionTable[] = {
     // castling is written as the king taking its own rook, and the book is not used.
     {"UCI_Chess960", true, "false", "check", "", nullptr},
     {"Varn Tuned Evaluation", true, "false", "check", "", nullptr},
+    // Win, draw and loss chances per mille after the score of every best line.
+    {"UCI_ShowWDL", true, "false", "check", "", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 
