@@ -4,6 +4,8 @@
 // runs nested in it through the search's poll, where "stop" and "ponderhit" end the
 // search or its wait. A "go" with "ponder" or "infinite" holds its best move until one
 // of them arrives, also when the search ends by itself (the best move is then pending).
+// The weakened engine on a clock pauses after its search before it answers; the search
+// counts as running until then, so that the input is handled as during the search.
 #pragma once
 
 #include "board/board.h"

@@ -70,6 +70,7 @@ struct search_request_t {
     int shown_lines;        // best lines printed, 1 .. extra_lines + 1
     bool strength_limited;  // a weakened search: the driver picks the move among its lines
     bool chess960_text;     // castles printed as the king taking its rook ("UCI_Chess960" at "go")
+    bool on_clock;          // the limits come from the player's clock (wtime/btime), not a move time
 };
 
 // A thread's control flags and its abort point.
