@@ -263,6 +263,30 @@ TEST_F(Terms, PassedPawnAdvanceThatLosesTheExchange) {
     }
 }
 
+// The pawn cache tells entries apart by 32 bits of the pawn key, so a long search can be
+// handed the entry of another structure. A passed file without a pawn of that colour on
+// the board then scores nothing, and no square of the missing pawn is read (before, the
+// exchange test of its step forward was asked about an empty square and read outside its
+// attacker lists).
+TEST_F(Terms, PassersOfAnotherPawnStructureScoreNothing) {
+    board_t passer_board;
+    eval_load(&passer_board, "4k3/8/8/4P3/8/8/8/4K3 w - - 0 1");
+    pawn_info_t passer_entry;
+    pawn_comp_info(&passer_entry, &passer_board);
+    ASSERT_NE(passer_entry.passed_files[White], 0);
+    int po[2], pe[2];
+    eval_passers(&passer_board, &passer_entry, po, pe);
+    EXPECT_GT(pe[White], 0);  // the entry's own board scores its passer
+
+    for (const char* fen : {"4k3/8/8/8/8/8/P7/4K3 w - - 0 1", "r3k3/8/8/8/8/8/P7/4K3 w - - 0 1",
+                            "4k3/4p3/8/8/8/8/8/4K3 w - - 0 1", "4k2n/8/8/8/8/8/8/4K3 b - - 0 1"}) {
+        eval_load(&Board, fen);
+        eval_passers(&Board, &passer_entry, po, pe);
+        EXPECT_EQ(po[White], 0) << fen;
+        EXPECT_EQ(pe[White], 0) << fen;
+    }
+}
+
 TEST_F(Terms, PassedPawnWeight) {
     const char* fen = "8/8/8/8/P6k/8/8/4K3 b - - 0 1";
     eval_set_option("Passed Pawns", "0");

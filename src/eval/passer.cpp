@@ -58,6 +58,12 @@ void eval_passers(const board_t* board, const pawn_info_t* pawn, int po[2], int 
             int bit = 0;
             while ((files & (1 << bit)) == 0) bit++;
             const int file = FileA + bit;
+            // The pawn entry is found by 32 bits of the pawn key, so in a long search an
+            // entry of another pawn structure can be taken for this one. Its passed files
+            // then need not hold a pawn of c here: score nothing rather than read the
+            // squares of a pawn that is not there (the exchange test below would take an
+            // empty square for the mover).
+            if (board->pawn_file_bits[c][file] == 0) continue;
             // The most advanced of c's pawns on the file.
             const int r = BitLast[board->pawn_file_bits[c][file]];
             const int sq = square_make(file, r ^ RankMask[c]);
