@@ -13,11 +13,13 @@
 #include "moves/list.h"
 #include "moves/move.h"
 #include "search/search.h"
+#include "search/search_switch.h"
 #include "search/sort.h"
 #include "search/trans.h"
 #include "system/option.h"
 
 search_settings_t SearchSettings;
+search_ply_t SearchPly[ThreadMax][HeightMax];
 
 namespace {
 
@@ -78,6 +80,8 @@ int search_full_reduction(bool pv, int depth, int moves_searched) {
 int search_full_late_move_count(int depth) { return 3 + depth * depth; }
 
 void search_full_init(list_t* list, board_t* board, int thread) {
+    // The root is no node: the nodes two plies down find no evaluation of it.
+    SearchPly[thread][0].static_eval = ValueUnknown;
     // Canonical order first, so that equal sort values keep a fixed order.
     list_note(list);
     list_sort(list);

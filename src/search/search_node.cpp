@@ -14,6 +14,7 @@
 #include "moves/pv.h"
 #include "search/search.h"
 #include "search/search_full.h"
+#include "search/search_switch.h"
 #include "search/sort.h"
 #include "search/trans.h"
 
@@ -89,6 +90,8 @@ struct node_t {
     int trans_move;          // the table's move (or the internal search's), NoMove if none
     const attack_t* attack;  // the checkers of the side to move
     bool in_check;
+    int static_eval;         // with the switch on: the evaluation out of check, else ValueUnknown
+    bool improving;          // with the switch on: static_eval above the one two plies up
     int best_value;          // ValueUnknown until a move, a futility value or a cut-off sets it
     int best_move;           // NoMove unless a move (or the verification's move) raised alpha
     int searched;            // moves searched, in order, in searched_moves
@@ -161,6 +164,35 @@ __attribute__((always_inline)) inline bool node_probe_trans(node_t* node, int* v
     if (trans_bound == BoundExact) return true;
     if ((trans_bound & BoundLower) != 0 && *value >= node->beta) return true;
     return (trans_bound & BoundUpper) != 0 && *value <= node->alpha;
+}
+
+// 9a. With the switch on: the static evaluation out of check, recorded for the nodes two
+//     plies down, and whether it improved on the one two plies up (the side to move's
+//     previous node), which makes the pruning steps more careful.
+__attribute__((always_inline)) inline void node_static_eval(node_t* node) {
+    search_ply_t* ply = &SearchPly[node->thread][node->height];
+    node->improving = false;
+    if (node->in_check) {
+        node->static_eval = ValueUnknown;
+    } else {
+        node->static_eval = eval(node->board, node->alpha, node->beta, node->thread);
+        if (node->height >= 2) {
+            const int before = ply[-2].static_eval;
+            node->improving = before == ValueUnknown || node->static_eval > before;
+        }
+    }
+    ply->static_eval = node->static_eval;
+}
+
+// 9b. Reverse futility pruning: whether a shallow non-PV node whose static evaluation
+//     beats beta by a margin per ply of depth fails high without a search (*value).
+__attribute__((always_inline)) inline bool node_reverse_futility(const node_t* node, int* value) {
+    if (node->node_type == NodePV || node->in_check || node->depth > ReverseFutilityDepthMax) return false;
+    if (value_is_mate(node->beta)) return false;
+    const int margin = ReverseFutilityMargin * (node->depth - (node->improving ? 1 : 0));
+    if (node->static_eval - margin < node->beta) return false;
+    *value = node->static_eval;
+    return true;
 }
 
 // 10. The null move: give the opponent a free move; if a reduced search still fails
@@ -514,6 +546,12 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
     node->best_value = ValueUnknown;
     node->best_move = NoMove;
     node->searched = 0;
+    node->static_eval = ValueUnknown;
+    node->improving = false;
+    if (SearchSettings.late_move_scheme) {
+        node_static_eval(node);
+        if (node_reverse_futility(node, &value)) return value;
+    }
 
     // 10-11. The null move where it may be tried, razoring elsewhere.
     bool cut_off = false;

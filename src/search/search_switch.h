@@ -1,0 +1,23 @@
+// The numbers of the modern search steps that "Varn Extended History Pruning" turns on,
+// in one place so that they can be tuned; with the switch off none of them is read.
+//
+// Every step here was kept because games at 10 s + 0.1 s showed it gaining (the
+// sequential tests are listed in DEVELOPING.md); depths are plies of remaining depth,
+// margins centipawns.
+#pragma once
+
+#include "search/search.h"
+
+// Reverse futility pruning: a non-PV node not in check whose static evaluation beats beta
+// by a margin that grows with the depth is taken as failing high without a search.
+constexpr int ReverseFutilityDepthMax = 7;
+constexpr int ReverseFutilityMargin = 75;  // per ply of depth, one ply less when improving
+
+// What each height of a thread's current line records for the nodes below it.
+struct search_ply_t {
+    int static_eval;  // the node's static evaluation, ValueUnknown in check or not computed
+};
+
+// Per thread and height; written by a node before it searches its children, so that a
+// node reads only what its own ancestors wrote.
+extern search_ply_t SearchPly[ThreadMax][HeightMax];
