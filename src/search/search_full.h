@@ -57,6 +57,7 @@ struct search_settings_t {
     bool late_reductions;          // its reductions by table ("Varn Late Move Reductions")
     bool late_pruning;             // its move-count pruning ("Varn Late Move Pruning")
     int late_history_threshold;    // "Varn History Threshold" on the 16384 scale of move_score
+    int steps;                     // "Varn Switch Steps" while the switch is on, else 0 (search_switch.h)
 };
 
 extern search_settings_t SearchSettings;

@@ -205,9 +205,16 @@ __attribute__((always_inline)) inline bool node_null_move(node_t* node) {
     const int depth = node->depth;
     const int beta = node->beta;
     const int me = board->side_to_move;
-    const int r = s->null_move_reduction;
+    int r = s->null_move_reduction;
     bool try_null = !node->in_check && !value_is_mate(beta) && board->piece_count[me] >= 2;
-    if (try_null && s->null_move_mode == NullMoveFailHigh && depth > r + 1) {
+    if ((s->steps & StepNullReduction) != 0) {
+        // The switch: "Fail High" tries it from a static evaluation at beta or above at
+        // every depth, and the further above, the more it reduces.
+        if (!try_null || (s->null_move_mode == NullMoveFailHigh && node->static_eval < beta)) return false;
+        int eval_plies = node->static_eval >= beta ? (node->static_eval - beta) / NullEvalDivisor : 0;
+        if (eval_plies > NullEvalPliesMax) eval_plies = NullEvalPliesMax;
+        r += depth / NullDepthDivisor + eval_plies;
+    } else if (try_null && s->null_move_mode == NullMoveFailHigh && depth > r + 1) {
         try_null = eval(board, node->alpha, beta, node->thread) >= beta;
     }
     if (!try_null) return false;
@@ -550,7 +557,7 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
     node->improving = false;
     if (SearchSettings.late_move_scheme) {
         node_static_eval(node);
-        if (node_reverse_futility(node, &value)) return value;
+        if ((SearchSettings.steps & StepReverseFutility) != 0 && node_reverse_futility(node, &value)) return value;
     }
 
     // 10-11. The null move where it may be tried, razoring elsewhere.

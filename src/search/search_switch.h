@@ -8,10 +8,23 @@
 
 #include "search/search.h"
 
+// The steps, one bit each of "Varn Switch Steps" (SearchSettings.steps, read only while
+// the switch is on). A step is on when its bit is set.
+constexpr int StepReverseFutility = 1 << 0;
+constexpr int StepNullReduction = 1 << 1;
+
 // Reverse futility pruning: a non-PV node not in check whose static evaluation beats beta
 // by a margin that grows with the depth is taken as failing high without a search.
 constexpr int ReverseFutilityDepthMax = 7;
 constexpr int ReverseFutilityMargin = 75;  // per ply of depth, one ply less when improving
+
+// The null move's reduction grows with the depth and with how far the static evaluation
+// stands above beta: R + depth / NullDepthDivisor + min((eval - beta) / NullEvalDivisor,
+// NullEvalPliesMax), where R is "NullMove Reduction"; under "Fail High" the null move is
+// tried only when the static evaluation reaches beta.
+constexpr int NullDepthDivisor = 4;
+constexpr int NullEvalDivisor = 200;
+constexpr int NullEvalPliesMax = 3;
 
 // What each height of a thread's current line records for the nodes below it.
 struct search_ply_t {
