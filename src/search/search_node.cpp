@@ -175,7 +175,9 @@ __attribute__((always_inline)) inline void node_static_eval(node_t* node) {
     if (node->in_check) {
         node->static_eval = ValueUnknown;
     } else {
-        node->static_eval = eval(node->board, node->alpha, node->beta, node->thread);
+        // The whole evaluation, whatever the window: the lazy exit's estimate leaves out
+        // terms (mobility, king safety, passed pawns) that the pruning margins rely on.
+        node->static_eval = eval(node->board, -ValueCheckmate, ValueCheckmate, node->thread);
         if (node->height >= 2) {
             const int before = ply[-2].static_eval;
             node->improving = before == ValueUnknown || node->static_eval > before;
@@ -191,7 +193,8 @@ __attribute__((always_inline)) inline bool node_reverse_futility(const node_t* n
     if (value_is_mate(node->beta)) return false;
     const int margin = ReverseFutilityMargin * (node->depth - (node->improving ? 1 : 0));
     if (node->static_eval - margin < node->beta) return false;
-    *value = node->static_eval;
+    // Halfway between: the margin is a guess, so the fail-high value claims less.
+    *value = (node->static_eval + node->beta) / 2;
     return true;
 }
 
@@ -257,9 +260,16 @@ __attribute__((always_inline)) inline bool node_razor(const node_t* node, int* v
     return *value < node->beta;
 }
 
-// 12. Internal iterative deepening: which move a PV node without a table move tries first.
+// 12. Internal iterative deepening: which move a PV node without a table move tries first
+//     (with the switch's reduction step: how deep a node without a table move searches).
 __attribute__((always_inline)) inline void node_deepen(node_t* node) {
     const int depth = node->depth;
+    if ((SearchSettings.steps & StepIterativeReduction) != 0) {
+        // The switch's internal iterative reduction: without a move to try first, the
+        // node is not worth its full depth.
+        if (depth >= IterativeReductionDepth && node->trans_move == NoMove) node->depth--;
+        return;
+    }
     if (depth < 3 || node->node_type != NodePV || node->trans_move != NoMove) return;
     const int new_depth = depth / 2 < depth - 2 ? depth / 2 : depth - 2;
     const int value = search_full_node(node->board, node->alpha, node->beta, new_depth, node->height, node->new_pv,
@@ -309,6 +319,26 @@ __attribute__((always_inline)) inline bool node_history_prunes(const node_t* nod
     }
     return node->history_shallow && !node->in_check && node->searched >= node->depth + 1 && !child->extended &&
            sort->move_score < node->prune_score && !search_full_is_passer_push(child->move, node->board);
+}
+
+// 15a. With the switch's steps: late-move pruning by count and exchange pruning at low
+//      depth, whether the move is left out.
+__attribute__((always_inline)) inline bool node_switch_prunes(const node_t* node, const child_t* child) {
+    const int steps = SearchSettings.steps;
+    if (node->node_type == NodePV || node->in_check || child->extended) return false;
+    const int depth = node->depth;
+    const int filter = node->sort->filter;
+    board_t* board = node->board;
+    if ((steps & StepLateMoveCount) != 0 && depth <= LateCountDepthMax && filter == StageQuiet &&
+        node->searched >= (LateCountBase + depth * depth) / (node->improving ? 1 : 2) &&
+        !search_full_is_passer_push(child->move, board)) {
+        return true;
+    }
+    if ((steps & StepExchangePruning) != 0 && depth <= ExchangeDepthMax && node->searched > 0) {
+        if (filter == StageQuiet) return !see_at_least(child->move, board, -ExchangeQuietMargin * depth);
+        if (filter == StageBadCapture) return !see_at_least(child->move, board, -ExchangeCaptureMargin * depth);
+    }
+    return false;
 }
 
 // 16. Futility pruning and the quiet move's legality test: whether the move is skipped,
@@ -451,6 +481,7 @@ __attribute__((always_inline)) inline void node_search_moves(node_t* node) {
         node_child_depth(node, move, child);
         // 15. Late-move history pruning.
         if (node_history_prunes(node, child)) continue;
+        if (SearchSettings.steps != 0 && node_switch_prunes(node, child)) continue;
         // 16. Futility pruning (and the legality test of a quiet move).
         if (node_futility_skips(node, child)) continue;
         // 17. Late-move reductions.

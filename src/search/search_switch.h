@@ -12,6 +12,9 @@
 // the switch is on). A step is on when its bit is set.
 constexpr int StepReverseFutility = 1 << 0;
 constexpr int StepNullReduction = 1 << 1;
+constexpr int StepLateMoveCount = 1 << 2;
+constexpr int StepExchangePruning = 1 << 3;
+constexpr int StepIterativeReduction = 1 << 4;
 
 // Reverse futility pruning: a non-PV node not in check whose static evaluation beats beta
 // by a margin that grows with the depth is taken as failing high without a search.
@@ -25,6 +28,23 @@ constexpr int ReverseFutilityMargin = 75;  // per ply of depth, one ply less whe
 constexpr int NullDepthDivisor = 4;
 constexpr int NullEvalDivisor = 200;
 constexpr int NullEvalPliesMax = 3;
+
+// Late-move pruning by count, beside the history pruning: at a non-PV node not in check
+// of depth LateCountDepthMax or less, the quiet moves after the first
+// (LateCountBase + depth * depth) / (2 - improving) searched moves are not searched.
+constexpr int LateCountDepthMax = 8;
+constexpr int LateCountBase = 3;
+
+// Exchange pruning at low depth: at a non-PV node not in check, a quiet move whose
+// exchange loses more than ExchangeQuietMargin a ply of depth, and a losing capture that
+// loses more than ExchangeCaptureMargin a ply, are not searched (neither is extended).
+constexpr int ExchangeDepthMax = 6;
+constexpr int ExchangeQuietMargin = 60;
+constexpr int ExchangeCaptureMargin = 100;
+
+// Internal iterative reduction: a node of depth IterativeReductionDepth or more without
+// a table move is searched a ply shallower, in place of the internal deepening search.
+constexpr int IterativeReductionDepth = 4;
 
 // What each height of a thread's current line records for the nodes below it.
 struct search_ply_t {
