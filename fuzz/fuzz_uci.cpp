@@ -36,9 +36,8 @@
 
 #include "book/book.h"
 #include "eval/egbb.h"
-#include "eval/material.h"
+#include "eval/eval_cache.h"
 #include "eval/network.h"
-#include "eval/pawn.h"
 #include "harness.h"
 #include "interface/go.h"
 #include "interface/protocol.h"
@@ -121,8 +120,7 @@ void end_session() {
     if (GoState.search_running) harness_fail("a search is still running after end of input");
     if (threads_worker_count() > 0) exit_threads();
     if (Trans->table != nullptr) trans_free(Trans);
-    pawn_free();
-    material_free();
+    eval_cache_free_all();
     book_close();
     fresh_options();
     network_reset();  // the built-in network again, as a fresh engine has it
@@ -166,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     srand(1);
     // The loop never returns: it ends at end of input (status 0) or with a specified
     // fatal exit (status 1), both outside any search.
-    if (HARNESS_RUN(loop())) harness_fail("the command loop returned");
+    if (HARNESS_RUN(protocol_loop())) harness_fail("the command loop returned");
     end_session();
     return 0;
 }

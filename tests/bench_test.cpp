@@ -40,7 +40,7 @@ std::vector<result_t> search_all() {
     for (const char* fen : Positions) {
         board_from_fen(&SearchInput.position, fen);
         trans_clear(Trans);
-        parse_go("go depth 6");
+        go_run("go depth 6");
         results.push_back({SearchBest[0][0].move, SearchCurrent[0].nodes});
     }
     return results;

@@ -76,7 +76,7 @@ TEST_F(Attack, LinesThroughTheOccupiedSetMatchTheWalk) {
                 }
                 sq = from + *inc;
                 while (board.squares[sq] == Empty) sq += *inc;
-                const int expected = board.squares[sq] == OffBoard ? -1 : SquareTo64[sq];
+                const int expected = board.squares[sq] == OffBoard ? -1 : square_to_64(sq);
                 EXPECT_EQ(first_man(board.occupied, from64, LineDir[*inc + 17]), expected)
                     << fen << " " << from << " " << *inc;
             }
@@ -106,7 +106,7 @@ TEST_F(Attack, LineReachMatchesTheWalk) {
                 walk[d] = 0;
                 int sq = from + QueenInc[d];
                 for (; board.squares[sq] != OffBoard; sq += QueenInc[d]) {
-                    walk[d] |= uint64(1) << SquareTo64[sq];
+                    walk[d] |= uint64(1) << square_to_64(sq);
                     if (board.squares[sq] != Empty) break;
                 }
                 EXPECT_EQ(line_reach(board.occupied, from64, d), walk[d]) << fen << " from " << from << " dir " << d;
@@ -116,7 +116,7 @@ TEST_F(Attack, LineReachMatchesTheWalk) {
             EXPECT_EQ(rook_reach(board.occupied, from64), walk[1] | walk[3] | walk[4] | walk[6]) << fen << " " << from;
             uint64 jumps = 0;
             for (const int* inc = KnightInc; *inc != 0; inc++) {
-                if (board.squares[from + *inc] != OffBoard) jumps |= uint64(1) << SquareTo64[from + *inc];
+                if (board.squares[from + *inc] != OffBoard) jumps |= uint64(1) << square_to_64(from + *inc);
             }
             EXPECT_EQ(KnightReach[from64], jumps) << from;
         }

@@ -33,11 +33,11 @@ TEST_F(Geometry, SquareNumberingAndText) {
 }
 
 TEST_F(Geometry, SquareTables) {
-    EXPECT_EQ(SquareTo64[68], 0);
-    EXPECT_EQ(SquareTo64[187], 63);
-    EXPECT_EQ(SquareTo64[67], -1);
-    EXPECT_EQ(SquareTo64[188], -1);
-    for (int i = 0; i < 64; i++) EXPECT_EQ(SquareTo64[SquareFrom64[i]], i);
+    EXPECT_EQ(square_to_64(68), 0);
+    EXPECT_EQ(square_to_64(187), 63);
+    EXPECT_EQ(square_to_64(67), -1);
+    EXPECT_EQ(square_to_64(188), -1);
+    for (int i = 0; i < 64; i++) EXPECT_EQ(square_to_64(SquareFrom64[i]), i);
     int playing = 0, promote = 0;
     for (int sq = 0; sq < 256; sq++) {
         playing += square_is_ok(sq);
@@ -133,6 +133,13 @@ TEST_F(Geometry, RankSets) {
     EXPECT_EQ(BitAhead3[10], BitEQ[11]);
 }
 
-TEST_F(Geometry, ArithmeticSquareIndexMatchesTheTable) {
-    for (int i = 0; i < 64; i++) EXPECT_EQ(square_to_64_fast(SquareFrom64[i]), i);
+// Every playing square, numbered rank by rank from a1: the bit order of the 64-square sets.
+TEST_F(Geometry, TheSquareIndexNumbersThePlayingSquaresRankByRank) {
+    int playing = 0;
+    for (int sq = 0; sq < SquareNb; sq++) {
+        if (!square_is_ok(sq)) continue;
+        playing++;
+        EXPECT_EQ(square_to_64(sq), 8 * (square_rank(sq) - Rank1) + square_file(sq) - FileA) << sq;
+    }
+    EXPECT_EQ(playing, 64);
 }

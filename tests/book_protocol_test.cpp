@@ -20,7 +20,7 @@ namespace {
 
 std::string execute(fd_capture_t* input, fd_capture_t* output, const std::string& lines) {
     EXPECT_TRUE(fd_capture_feed(input, lines));
-    event();
+    protocol_poll();
     return fd_capture_drain(output);
 }
 

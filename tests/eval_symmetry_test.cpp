@@ -153,9 +153,7 @@ TEST_F(Symmetry, AnyTableIsColourSymmetric) {
     EvalParam = table;
     PstParam = pst;
     pst_build(PstActivityWeight, PstKingSafetyWeight, PstPawnWeight);
-    material_clear(0);
-    pawn_clear(0);
-    eval_cache_clear();
+    eval_cache_clear_all();
     check_symmetry(symmetry_positions());
     eval_reset_options();
     EXPECT_EQ(memcmp(&EvalParam, &EvalParamDefault, sizeof(EvalParam)), 0);

@@ -219,22 +219,62 @@ TEST_F(Eval, OptionsAreReadIntoTheWeights) {
 
 namespace {
 
+// An emptied slot knows nothing, also for the key 0 its zero bytes spell: the evaluation
+// and king-cover entries say so by their own field, not by the key.
+TEST(EvalCaches, AnEmptiedSlotKnowsNothingEvenForKeyZero) {
+    eval_reset_options();
+    eval_cache_entry_t* value = thread_cache_slot(&EvalCache, 0, 0);
+    king_cover_entry_t* cover = thread_cache_slot(&KingCoverCache, 0, 0);
+    eval_cache_store(value, 0, EvalCacheValue, 25, 0);
+    king_cover_store(cover, 0, 7);
+    EXPECT_EQ(eval_cache_known(value, 0), EvalCacheValue);
+    EXPECT_TRUE(king_cover_known(cover, 0));
+    EXPECT_EQ(cover->penalty, 7);
+    eval_cache_clear_all();
+    EXPECT_EQ(eval_cache_known(value, 0), 0);
+    EXPECT_FALSE(king_cover_known(cover, 0));
+}
+
+// One call empties all four per-thread caches of the evaluation and resets the counts.
+TEST(EvalCaches, ClearAllEmptiesEveryCache) {
+    eval_reset_options();
+    board_t board;
+    eval_load(&board, "4k3/pp6/8/8/8/8/1PP5/R3K3 w Q - 0 1");
+    eval(&board, -ValueCheckmate, ValueCheckmate, 0);
+    material_info_t mat;
+    pawn_info_t pawn;
+    material_get_info(&mat, &board, 0);
+    pawn_get_info(&pawn, &board, 0);
+    uint64 probes, hits;
+    material_stats(0, &probes, &hits);
+    EXPECT_EQ(hits, 1u);
+    pawn_stats(0, &probes, &hits);
+    EXPECT_EQ(hits, 1u);
+    EXPECT_NE(eval_cache_known(thread_cache_slot(&EvalCache, board.position_key, 0), board.position_key), 0);
+    eval_cache_clear_all();
+    EXPECT_EQ(eval_cache_known(thread_cache_slot(&EvalCache, board.position_key, 0), board.position_key), 0);
+    material_stats(0, &probes, &hits);
+    EXPECT_EQ(probes, 0u);
+    material_get_info(&mat, &board, 0);
+    material_stats(0, &probes, &hits);
+    EXPECT_EQ(hits, 0u);
+    pawn_get_info(&pawn, &board, 0);
+    pawn_stats(0, &probes, &hits);
+    EXPECT_EQ(hits, 0u);
+}
+
 // "Number of Threads" has no lower bound in the option reader, so the thread count can
 // be 0; the main thread (0) still evaluates and must keep its caches.
 TEST(EvalCaches, ThreadCountBelowOneKeepsTheMainThreadsCaches) {
     eval_reset_options();
-    pawn_free();
-    material_free();
+    eval_cache_free_all();
     NumberThreads = 0;
-    pawn_alloc();
-    material_alloc();
+    eval_cache_alloc_all();
     EXPECT_EQ(eval_fen(Start), 20);
     EXPECT_EQ(eval_fen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1"), 531);
-    pawn_free();
-    material_free();
+    eval_cache_free_all();
     NumberThreads = 1;
-    pawn_alloc();
-    material_alloc();
+    eval_cache_alloc_all();
     EXPECT_EQ(eval_fen(Start), 20);
 }
 
@@ -342,14 +382,14 @@ TEST(KingCoverCache, AnswersAsTheCoverItself) {
         board_t board;
         eval_load(&board, CoverFens[i]);
         eval_breakdown_t out;
-        eval_cache_clear();
+        eval_cache_clear_all();
         eval_explain(&board, -ValueCheckmate, ValueCheckmate, 0, &out);
         cold[i] = out.king_safety.opening;
         if (i > 0) {
             EXPECT_NE(cold[i], cold[i - 1]) << CoverFens[i] << ": must differ from the position before";
         }
     }
-    eval_cache_clear();
+    eval_cache_clear_all();
     for (int pass = 0; pass < 2; pass++) {
         for (size_t i = 0; i < std::size(CoverFens); i++) {
             board_t board;

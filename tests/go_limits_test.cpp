@@ -44,7 +44,7 @@ void run_limits(const limits_case_t& c) {
     NumberThreads = 1;
     search_clear();
     go_request_t request;
-    go_parse(c.line, &request);
+    go_request_parse(c.line, &request);
     go_limits(&request, c.side);
 
     const std::string what = std::string(c.line) + (c.side == White ? " (White)" : " (Black)") + " Ponder " + c.ponder +
@@ -132,7 +132,7 @@ TEST(GoLimits, DepthAndMate) {
 
 TEST(GoLimits, ParseReadsEveryValue) {
     go_request_t r;
-    go_parse("go wtime 61000 btime 62000 winc 1500 binc 2500 movestogo 17 movetime 800 depth 9 mate 4", &r);
+    go_request_parse("go wtime 61000 btime 62000 winc 1500 binc 2500 movestogo 17 movetime 800 depth 9 mate 4", &r);
     EXPECT_DOUBLE_EQ(r.wtime, 61.0);
     EXPECT_DOUBLE_EQ(r.btime, 62.0);
     EXPECT_DOUBLE_EQ(r.winc, 1.5);
@@ -144,7 +144,7 @@ TEST(GoLimits, ParseReadsEveryValue) {
     EXPECT_FALSE(r.infinite);
     EXPECT_FALSE(r.ponder);
 
-    go_parse("go infinite", &r);  // everything else back to "not given"
+    go_request_parse("go infinite", &r);  // everything else back to "not given"
     EXPECT_TRUE(r.infinite);
     EXPECT_EQ(r.wtime, -1.0);
     EXPECT_EQ(r.depth, -1);
@@ -181,7 +181,7 @@ TEST(GoLimits, MoveOverheadIsTheClocksReserve) {
         NumberThreads = 1;
         search_clear();
         go_request_t request;
-        go_parse(c.line, &request);
+        go_request_parse(c.line, &request);
         go_limits(&request, White);
         const std::string what = std::string(c.line) + " with Move Overhead " + c.overhead;
         EXPECT_TRUE(SearchInput.time_cap_on) << what;
@@ -225,7 +225,7 @@ TEST(GoLimits, NodesAndSearchmovesAreRead) {
         NumberThreads = 1;
         search_clear();
         go_request_t request;
-        go_parse(c.line, &request, &board);
+        go_request_parse(c.line, &request, &board);
         go_limits(&request, White);
         EXPECT_EQ(SearchInput.node_cap_on, c.nodes > 0) << c.line;
         if (c.nodes > 0) {
@@ -252,7 +252,7 @@ TEST(GoLimitsDeathTest, KeywordWithoutItsNumberIsFatal) {
         EXPECT_EXIT(
             {
                 go_request_t request;
-                go_parse(line, &request);
+                go_request_parse(line, &request);
                 exit(7);
             },
             ::testing::ExitedWithCode(1), "parse_go\\(\\): missing argument")
@@ -291,7 +291,7 @@ protected:
         board_from_fen(&SearchInput.position, fen);
         search_clear();
         go_request_t request;
-        go_parse(line, &request, &SearchInput.position);
+        go_request_parse(line, &request, &SearchInput.position);
         go_limits(&request, SearchInput.position.side_to_move);
 
         fd_capture_t input, output;

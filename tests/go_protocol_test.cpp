@@ -920,6 +920,46 @@ TEST_F(GoProtocol, MultiPVWithTwoLegalMovesShowsTwoLines) {
     }
 }
 
+// The best move is the first move of the last "multipv 1" line, and the ponder move its
+// second: a GUI shows that line at the top. Line 2 or 3 of an iteration can score above
+// line 1's move (its search meets the table line 1 filled), which then ranks first; in
+// these searches that happens and a node limit ends the search before line 1 of the next
+// iteration is printed. Each case runs in a fresh engine, so that it is repeatable.
+TEST_F(GoProtocol, BestMoveIsTheMoveOfTheLastLineShownFirst) {
+    const struct {
+        position_t position;
+        int multipv;
+        long long nodes;
+    } cases[] = {
+        {StartPosition, 3, 200000},
+        {StartPosition, 3, 1200000},
+        {{"", {"d2d4", "g8f6", "c2c4", "e7e6"}}, 2, 50000},
+        {{"", {"d2d4", "g8f6", "c2c4", "e7e6"}}, 3, 50000},
+        {{"", {"d2d4", "g8f6", "c2c4", "e7e6"}}, 2, 1200000},
+        {{"", {"e2e4", "c7c5"}}, 2, 1200000},
+        {{Kiwipete, {}}, 3, 500000},
+        {{Kiwipete, {}}, 2, 40000},
+        {StartPosition, 1, 300000},
+        {{"", {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6"}}, 3, 800000},
+    };
+    for (const auto& c : cases) {
+        const std::string go_line = "go nodes " + std::to_string(c.nodes);
+        SCOPED_TRACE(c.position.command() + ", MultiPV " + std::to_string(c.multipv) + ", " + go_line);
+        restart();
+        send("setoption name MultiPV value " + std::to_string(c.multipv));
+        const report_t report = search(c.position, go_line, 120.0);
+        const best_line_t* top = nullptr;
+        for (const best_line_t& line : report.lines) {
+            if (line.multipv == 1) top = &line;
+        }
+        ASSERT_NE(top, nullptr) << "no line was shown first";
+        EXPECT_EQ(report.bestmove, top->pv[0]);
+        if (top->pv.size() >= 2) {
+            EXPECT_EQ(report.ponder, top->pv[1]);
+        }
+    }
+}
+
 // Out-of-range MultiPV values never crash: 0, negative and text give one line, 20 gives
 // ten; the option keeps the text as sent.
 TEST_F(GoProtocol, OutOfRangeMultiPVIsHeldToOneToTen) {

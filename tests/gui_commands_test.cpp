@@ -18,6 +18,7 @@
 #include "board/fen.h"
 #include "moves/move.h"
 #include "moves/move_do.h"
+#include "search/search_strength.h"
 #include "support/board_tables.h"
 #include "support/engine_process.h"
 #include "support/move_texts.h"
@@ -157,6 +158,20 @@ protected:
             EXPECT_TRUE(sequence_is_legal(fen, {answer.bestmove, answer.ponder})) << go_line << ": ponder";
         }
         return answer;
+    }
+
+    // Reads the lines of a search up to its closing figures ("info time ... nodes N", then
+    // the table fill); false when they did not come in time, or came with the bestmove
+    // line already after them. The nodes of the figures go to `nodes`.
+    bool read_search_figures(double timeout, long long* nodes = nullptr) {
+        const double sent = seconds_now();
+        std::string line;
+        while (process_read_line(&engine, &line, std::max(0.0, sent + timeout - seconds_now()))) {
+            if (starts_with(line, "bestmove")) return false;
+            if (starts_with(line, "info time ") && nodes != nullptr) *nodes = std::stoll(word_after(line, "nodes"));
+            if (starts_with(line, "info hashfull ")) return true;
+        }
+        return false;
     }
 
     std::vector<std::string> lines_before_readyok() {
@@ -411,8 +426,10 @@ TEST_F(GuiCommands, ClearHashEmptiesTheTablesBetweenSearchesOnly) {
 // ---------------------------------------------------------------------------------
 // UCI_LimitStrength
 
-// A game the weakened engine plays against itself: every move legal, every answer well
+// A game the weakened engine plays against itself: every move legal, every search well
 // within its clock, and the same seed plays the same game (another seed another game).
+// On the clock it pauses after its search (see below); the game sends "stop" as soon as
+// the closing figures of the search are printed, so that the pause is not waited out.
 TEST_F(GuiCommands, LimitedStrengthPlaysLegalRepeatableGamesOnTime) {
     const int plies = Sanitized ? 12 : 30;
     auto play = [&](const std::string& elo, const std::string& seed) {
@@ -430,10 +447,13 @@ TEST_F(GuiCommands, LimitedStrengthPlaysLegalRepeatableGamesOnTime) {
             }
             send(position);
             // A clock on which the node budget, not the time, ends every search.
-            answer_t answer = go("go wtime 60000 btime 60000 winc 600 binc 600");
+            send("go wtime 60000 btime 60000 winc 600 binc 600");
+            const double sent = seconds_now();
+            EXPECT_TRUE(read_search_figures(AnswerTimeout)) << "ply " << ply;
+            EXPECT_LT(seconds_now() - sent, Sanitized ? 4.0 : 1.5) << "ply " << ply;
+            answer_t answer = go("stop", PromptSeconds);
             EXPECT_TRUE(answer.answered) << "ply " << ply;
             if (!answer.answered) break;
-            EXPECT_LT(answer.seconds, Sanitized ? 4.0 : 1.5) << "ply " << ply;
             moves.push_back(answer.bestmove);
             EXPECT_TRUE(sequence_is_legal("", moves)) << "ply " << ply << ": " << answer.bestmove;
             if (!sequence_is_legal("", moves)) break;
@@ -469,4 +489,200 @@ TEST_F(GuiCommands, LimitedStrengthNeverThrowsAwayItsQueen) {
         EXPECT_EQ(lost.count(answer.bestmove), 0u) << "seed " << seed << ": the queen goes where it is taken";
     }
     EXPECT_GE(played.size(), 2u) << "the weakened engine never varies its move";
+}
+
+// ---------------------------------------------------------------------------------
+// The weakened engine's thinking time
+
+namespace {
+
+// The least pause of the weakened engine on a clock of `seconds` without increment, with
+// "Move Overhead" at its default of a second: the least share of the time the full-strength
+// engine plans for a move (95% of the clock less the overhead, shared over 30 moves).
+double least_pause(double seconds) { return StrengthThinkShareMin * (0.95 * seconds - 1.0) / 30.0; }
+
+}  // namespace
+
+// On a clock the weakened engine answers after a pause of at least its least share of the
+// planned time, measured on the clock of the side to move, and within that clock.
+TEST_F(GuiCommands, LimitedStrengthTakesItsTimeOnAClock) {
+    send("setoption name UCI_LimitStrength value true");
+    const struct {
+        const char* moves;  // from the start position
+        const char* go_line;
+        double clock;  // seconds of the side to move
+    } cases[] = {
+        {"", "go wtime 60000 btime 1000", 60.0},
+        {" moves e2e4", "go wtime 1000 btime 60000", 60.0},
+        {" moves d2d4 d7d5", "go wtime 30000 btime 30000 winc 0 binc 0", 30.0},
+    };
+    ASSERT_GE(least_pause(30.0), 0.2);
+    for (const char* elo : {"1350", "1850"}) {
+        send(std::string("setoption name UCI_Elo value ") + elo);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string("UCI_Elo ") + elo + ", position startpos" + c.moves + ", " + c.go_line);
+            send(std::string("position startpos") + c.moves);
+            const answer_t answer = go(c.go_line, c.clock + AnswerTimeout);
+            ASSERT_TRUE(answer.answered);
+            EXPECT_GE(answer.seconds, least_pause(c.clock)) << "answered before its thinking time";
+            EXPECT_LT(answer.seconds, c.clock) << "answered beyond its clock";
+        }
+    }
+}
+
+// Under a move time, a node or depth limit (also beside a clock), a mate search, with a
+// single legal move, or after "ponderhit", the weakened engine answers as its search ends:
+// well within the move time and long before the pause of the clock given with the limit.
+TEST_F(GuiCommands, LimitedStrengthDoesNotPauseUnderOtherLimits) {
+    const double clock_pause = least_pause(600.0);  // over five seconds
+    send("setoption name UCI_LimitStrength value true");
+    const struct {
+        const char* position;
+        const char* go_line;
+    } cases[] = {
+        {"position startpos", "go movetime 3000"},
+        {"position startpos", "go wtime 600000 btime 600000 movetime 3000"},
+        {"position startpos", "go nodes 20000"},
+        {"position startpos", "go wtime 600000 btime 600000 nodes 20000"},
+        {"position startpos", "go depth 3"},
+        {"position startpos moves e2e4", "go wtime 600000 btime 600000 depth 3"},
+        {"position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go wtime 600000 btime 600000 mate 1"},
+        // White in check from the rook on h1; Kxb2 is the only move.
+        {"position fen k7/8/8/8/8/8/1r6/K6r w - - 0 1", "go wtime 600000 btime 600000"},
+    };
+    ASSERT_GT(clock_pause, 5.0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.position) + ", " + c.go_line);
+        send(c.position);
+        const answer_t answer = go(c.go_line, clock_pause);
+        EXPECT_TRUE(answer.answered) << "no answer before the pause a clock would have imposed";
+        EXPECT_LT(answer.seconds, 3.0) << "not well within the move time";
+    }
+    // A ponder search holds its move until "ponderhit", which answers at once.
+    send("position startpos moves e2e4");
+    answer_t waiting = go("go ponder wtime 600000 btime 600000", 0.5);
+    EXPECT_FALSE(waiting.answered) << "a ponder search answered before ponderhit";
+    const answer_t answer = go("ponderhit", PromptSeconds);
+    EXPECT_TRUE(answer.answered) << "ponderhit waited for a pause";
+}
+
+// During the pause the engine reads its input as during a search: "isready" is answered
+// at once and the pause goes on, "stop" answers the move at once, "quit" ends the engine.
+TEST_F(GuiCommands, LimitedStrengthPauseAnswersIsreadyStopAndQuit) {
+    // A clock of 100 minutes: a pause of at least 57 seconds.
+    const char go_line[] = "go wtime 6000000 btime 6000000";
+    send("setoption name UCI_LimitStrength value true");
+    send("position startpos");
+    send(go_line);
+    ASSERT_TRUE(read_search_figures(AnswerTimeout)) << "the search's closing figures did not come first";
+    send("isready");
+    std::string line;
+    ASSERT_TRUE(process_read_line(&engine, &line, PromptSeconds));
+    EXPECT_EQ(line, "readyok");
+    const answer_t waiting = read_answer(0.3);
+    EXPECT_FALSE(waiting.answered) << "isready ended the pause";
+    const answer_t answer = go("stop", PromptSeconds);
+    ASSERT_TRUE(answer.answered) << "stop did not end the pause";
+    EXPECT_TRUE(sequence_is_legal("", {answer.bestmove})) << answer.bestmove;
+
+    send("position startpos moves e2e4");
+    send(go_line);
+    ASSERT_TRUE(read_search_figures(AnswerTimeout));
+    send("quit");
+    EXPECT_EQ(process_wait(&engine, PromptSeconds), 0) << "quit did not end the engine during the pause";
+}
+
+// The pause comes after the search and leaves it as it was: on a clock the search counts
+// the same nodes and the engine plays the same move as under a move time, where it does
+// not pause (the seed and a cleared table make both searches repeatable).
+TEST_F(GuiCommands, LimitedStrengthPauseLeavesItsSearchAlone) {
+    send("setoption name UCI_LimitStrength value true");
+    send("setoption name Varn Strength Seed value 3");
+    for (const char* elo : {"1350", "1600", "1850"}) {
+        send(std::string("setoption name UCI_Elo value ") + elo);
+        for (const char* fen : {"", Kiwipete, "r1b1kbnr/ppp2ppp/2n5/3qp3/8/2N2N2/PPPP1PPP/R1BQKB1R b KQkq - 3 5"}) {
+            SCOPED_TRACE(std::string("UCI_Elo ") + elo + ", " + (fen[0] == '\0' ? "startpos" : fen));
+            send("ucinewgame");
+            const answer_t timed = search(fen, "go movetime 600000");
+            send("ucinewgame");
+            send(fen[0] == '\0' ? "position startpos" : std::string("position fen ") + fen);
+            send("go wtime 600000 btime 600000");
+            long long nodes = -1;
+            ASSERT_TRUE(read_search_figures(AnswerTimeout, &nodes));
+            const answer_t clocked = go("stop", PromptSeconds);
+            ASSERT_TRUE(clocked.answered);
+            EXPECT_EQ(nodes, timed.final_nodes);
+            EXPECT_EQ(clocked.bestmove, timed.bestmove);
+            EXPECT_EQ(clocked.ponder, timed.ponder);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// UCI_ShowWDL
+
+namespace {
+
+// The best lines of a search with their time fields taken out (they differ between runs).
+std::vector<std::string> best_lines_untimed(const answer_t& answer) {
+    std::vector<std::string> lines;
+    for (const std::string& l : answer.lines) {
+        if (!starts_with(l, "info multipv ")) continue;
+        const size_t time = l.find(" time ");
+        const size_t nodes = l.find(" nodes ", time);
+        lines.push_back(time == std::string::npos || nodes == std::string::npos ? l
+                                                                                : l.substr(0, time) + l.substr(nodes));
+    }
+    return lines;
+}
+
+}  // namespace
+
+// Off by default: no line shows chances. On, every best line shows " wdl W D L" right
+// after its score (and bound): three numbers summing to 1000, certain for a mate, and the
+// lines are otherwise those of the same search without it. Off again, they are gone.
+TEST_F(GuiCommands, ShowWdlAppendsTheChancesAfterEveryScore) {
+    // Black to move is mated after Kg8 Ra8.
+    const char mated[] = "7k/8/6K1/8/8/8/8/R7 b - - 0 1";
+    const struct {
+        const char* fen;
+        const char* last_chances;  // of the deepest line, "" when not certain
+    } cases[] = {{"", ""}, {Kiwipete, ""}, {BackRankMate, "1000 0 0"}, {mated, "0 0 1000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen[0] == '\0' ? "startpos" : c.fen);
+        restart();
+        send("setoption name MultiPV value 2");
+        const std::vector<std::string> plain = best_lines_untimed(search(c.fen, "go depth 6"));
+        ASSERT_FALSE(plain.empty());
+        for (const std::string& l : plain) EXPECT_EQ(l.find(" wdl "), std::string::npos) << l;
+
+        send("setoption name UCI_ShowWDL value true");
+        send("ucinewgame");
+        const std::vector<std::string> shown = best_lines_untimed(search(c.fen, "go depth 6"));
+        ASSERT_EQ(shown.size(), plain.size());
+        std::string chances;
+        for (size_t i = 0; i < shown.size(); i++) {
+            SCOPED_TRACE(shown[i]);
+            const std::vector<std::string> words = split_words(shown[i]);
+            size_t at = std::find(words.begin(), words.end(), "score") - words.begin() + 3;
+            if (at < words.size() && (words[at] == "lowerbound" || words[at] == "upperbound")) at++;
+            ASSERT_LT(at + 3, words.size());
+            ASSERT_EQ(words[at], "wdl") << "not right after the score";
+            const int win = std::stoi(words[at + 1]), draw = std::stoi(words[at + 2]), loss = std::stoi(words[at + 3]);
+            EXPECT_EQ(win + draw + loss, 1000);
+            EXPECT_TRUE(win >= 0 && draw >= 0 && loss >= 0);
+            const std::string wdl = " wdl " + words[at + 1] + " " + words[at + 2] + " " + words[at + 3];
+            std::string without = shown[i];
+            without.erase(without.find(wdl), wdl.size());
+            EXPECT_EQ(without, plain[i]) << "the line changed beyond its chances";
+            if (words[2] == "1") chances = words[at + 1] + " " + words[at + 2] + " " + words[at + 3];
+        }
+        if (c.last_chances[0] != '\0') {
+            EXPECT_EQ(chances, c.last_chances);
+        }
+
+        send("setoption name UCI_ShowWDL value false");
+        send("ucinewgame");
+        EXPECT_EQ(best_lines_untimed(search(c.fen, "go depth 6")), plain);
+    }
 }

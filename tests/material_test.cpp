@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "eval/eval_cache.h"
 #include "eval/material.h"
 #include "support/eval_setup.h"
 #include "system/option.h"
@@ -220,7 +221,7 @@ TEST_F(Material, HugeBalanceSaturatesInsteadOfWrapping) {
 
 TEST_F(Material, CacheReturnsTheComputedEntry) {
     eval_load(&Board, "3rk3/ppp5/8/8/8/8/PP6/2BRK3 w - - 0 1");
-    material_clear(0);
+    eval_cache_clear_all();
     material_info_t first, second, direct;
     material_get_info(&first, &Board, 0);
     material_get_info(&second, &Board, 0);

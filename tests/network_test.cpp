@@ -28,6 +28,7 @@
 #include "support/eval_setup.h"
 #include "support/network_files.h"
 #include "system/option.h"
+#include "system/thread_count.h"
 
 namespace {
 
@@ -291,7 +292,7 @@ TEST_F(NetworkEval, RefusedFileKeepsTheNetworkInUse) {
 // The lazy accumulators against fresh sums, standard castling; on thread 0 and the
 // last thread (the rings are per thread).
 TEST_F(NetworkEval, IncrementalEqualsRefreshStandard) {
-    for (int thread : {0, NetworkThreadMax - 1}) {
+    for (int thread : {0, ThreadMax - 1}) {
         const walk_counts_t counts = walk_all(StandardStarts, 4, false, thread);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_GT(counts.castles, 0);

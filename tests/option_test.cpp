@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "system/option.h"
+#include "system/thread_count.h"
 #include "system/util.h"
 
 class Options : public testing::Test {
@@ -113,6 +114,15 @@ TEST_F(Options, WeightsAndMarginsAreHeldToTheDeclaredRange) {
     // An option with no declared range reads as plain option_get_int.
     ASSERT_TRUE(option_set("Ponder", "12"));
     EXPECT_EQ(option_get_int_in_range("Ponder"), 12);
+}
+
+// The "Number of Threads" range that the GUI is shown is the one the per-thread records
+// and caches are sized for: a larger declared maximum would let a search index past them.
+TEST_F(Options, TheThreadCountRangeEndsAtThreadMax) {
+    ASSERT_TRUE(option_set("Number of Threads", "1000"));
+    EXPECT_EQ(option_get_int_in_range("Number of Threads"), ThreadMax);
+    ASSERT_TRUE(option_set("Number of Threads", "0"));
+    EXPECT_EQ(option_get_int_in_range("Number of Threads"), 1);
 }
 
 TEST(OptionsDeath, UnknownNameInAGetterIsFatal) {

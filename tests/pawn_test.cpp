@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/square.h"
+#include "eval/eval_cache.h"
 #include "eval/pawn.h"
 #include "support/eval_setup.h"
 #include "support/suite.h"
@@ -173,7 +174,7 @@ TEST_F(Pawn, WeightFollowsTheOption) {
 
 TEST_F(Pawn, CacheReturnsTheComputedEntry) {
     eval_load(&Board, "4k3/8/4p3/8/3P4/2P5/8/4K3 w - - 0 1");
-    pawn_clear(0);
+    eval_cache_clear_all();
     pawn_info_t first, second;
     pawn_get_info(&first, &Board, 0);
     pawn_get_info(&second, &Board, 0);

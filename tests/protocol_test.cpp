@@ -55,6 +55,7 @@ const std::vector<std::string> DefaultOptionLines = {
     "option name Varn Tuned Evaluation type check default false",
     "option name Varn Network Evaluation type check default false",
     "option name EvalFile type string default <empty>",
+    "option name UCI_ShowWDL type check default false",
 };
 
 // An engine started and past its start-up lines: the banner and the notice that the

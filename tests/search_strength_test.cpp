@@ -1,11 +1,14 @@
 // The weakened engine's settings and its choice among the best lines: budgets grow with
 // the rating, the choice never takes a line beyond the loss margin (nor a mated line while
-// a sound one exists), favours better lines, and depends on the seed alone.
+// a sound one exists), favours better lines, and depends on the seed alone; its thinking time
+// on a clock.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "board/value.h"
@@ -117,4 +120,34 @@ TEST(SearchStrength, ChoiceDependsOnTheSeedAlone) {
     }
     EXPECT_EQ(differ, 200);
     EXPECT_NE(strength_seed(1, 0x1234), strength_seed(2, 0x1234));
+}
+
+// The weakened engine's thinking time on a clock: a share of the time planned for the
+// move between the two bounds, never beyond the hard limit, repeatable for a seed and
+// spread over the range from one seed to the next.
+TEST(SearchStrength, ThinkingTimeIsAShareOfThePlannedTimeWithinTheHardLimit) {
+    const struct {
+        double soft, hard;
+    } cases[] = {{1.0, 5.0}, {1.87, 28.0}, {10.0, 10.0}, {2.0, 1.0}, {2.0, 0.3}, {0.0, 0.0}, {0.5, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("soft " + std::to_string(c.soft) + ", hard " + std::to_string(c.hard));
+        std::set<double> seen;
+        double sum = 0.0;
+        const int draws = 2000;
+        for (uint64 seed = 1; seed <= uint64(draws); seed++) {
+            const double time = strength_think_time(c.soft, c.hard, seed * 0x9E3779B9ull);
+            EXPECT_EQ(strength_think_time(c.soft, c.hard, seed * 0x9E3779B9ull), time);
+            EXPECT_LE(time, c.hard);
+            EXPECT_GE(time, std::min(StrengthThinkShareMin * c.soft, c.hard));
+            EXPECT_LE(time, StrengthThinkShareMax * c.soft);
+            seen.insert(time);
+            sum += time;
+        }
+        if (StrengthThinkShareMax * c.soft <= c.hard && c.soft > 0.0) {
+            // Uniform over the shares: the mean is their middle, and hardly two draws agree.
+            const double middle = (StrengthThinkShareMin + StrengthThinkShareMax) / 2.0 * c.soft;
+            EXPECT_NEAR(sum / draws, middle, 0.02 * c.soft);
+            EXPECT_GE(seen.size(), size_t(draws - 5));
+        }
+    }
 }

@@ -43,7 +43,7 @@ protected:
         option_set("Hash", "4");
         trans_alloc(Trans);
         NumberThreads = 2;
-        SearchInputHook = event;  // the poll runs the command loop's executor, as in the engine
+        SearchInputHook = protocol_poll;  // the poll runs the command loop's executor, as in the engine
         for (int t = 0; t < ThreadMax; t++) SearchCurrent[t].line_index = 0;
         search_clear();
         for (int t = 0; t < 2; t++) clock_set(&SearchCurrent[t].clock, 0.0, 0.0);
@@ -283,7 +283,7 @@ TEST_F(SearchRecords, StopRequestAbortsOnlyOnceArmed) {
     EXPECT_TRUE(check_aborts(0));
 }
 
-// Waiting input lines are executed by the poll through event(), without blocking;
+// Waiting input lines are executed by the poll through protocol_poll(), without blocking;
 // once a stop has been requested, input waits for the search to end.
 TEST_F(SearchRecords, PollHandsWaitingInputToTheCommandLoop) {
     fd_capture_t input;

@@ -39,12 +39,9 @@ TEST(ThreadsEval, EachThreadOwnsItsCaches) {
     }
 
     const int threads = 4;
-    pawn_free();
-    material_free();
+    eval_cache_free_all();  // the reference pass filled thread 0's caches
     NumberThreads = threads;
-    pawn_alloc();
-    material_alloc();
-    eval_cache_clear();  // the reference pass filled thread 0's cache of evaluations
+    eval_cache_alloc_all();
 
     // Boards are set up on this thread (FEN loading is not the subject here).
     std::vector<board_t>* boards = new std::vector<board_t>(fens.size());
@@ -85,11 +82,9 @@ TEST(ThreadsEval, EachThreadOwnsItsCaches) {
         EXPECT_LE(probes, uint64(rounds) * fens.size()) << "thread " << t;
     }
 
-    pawn_free();
-    material_free();
+    eval_cache_free_all();
     NumberThreads = 1;
-    pawn_alloc();
-    material_alloc();
+    eval_cache_alloc_all();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -536,4 +537,41 @@ TEST_F(ThreadsProtocol, HundredsOfShortSearchesOnEightThreads) {
     EXPECT_EQ(answered, ShortSearchCount);
     RecordProperty("slowest_answer_ms", int(slowest * 1000.0));
     expect_clean_quit(&engine);
+}
+
+// With several threads and lines, the best move is still the first move of the last line
+// printed as "multipv 1" (and the ponder move its second): a helper's deeper line 0 and the
+// main thread's lines share the ranking, and the answer follows what was shown first.
+TEST_F(ThreadsProtocol, BestMoveIsTheMoveOfTheLastLineShownFirst) {
+    const long long nodes = Sanitized ? 60000 : 600000;
+    for (const char* threads : {"2", "4"}) {
+        ASSERT_NO_FATAL_FAILURE(start_engine(&engine, threads));
+        for (const char* multipv : {"1", "3"}) {
+            ASSERT_TRUE(process_send(&engine, std::string("setoption name MultiPV value ") + multipv));
+            for (const char* fen : {StartPosition, Middlegames[0], Middlegames[1], Middlegames[3]}) {
+                SCOPED_TRACE(std::string(threads) + " threads, MultiPV " + multipv + ", " + fen);
+                ASSERT_TRUE(process_send(&engine, "ucinewgame"));
+                const search_answer_t answer = run_search(&engine, fen, "go nodes " + std::to_string(nodes));
+                expect_legal_bestmove(fen, answer);
+                std::vector<std::string> top;
+                for (const std::string& line : answer.lines) {
+                    const std::vector<std::string> words = split_words(line);
+                    if (words.size() > 3 && words[1] == "multipv" && words[2] == "1") {
+                        const auto pv = std::find(words.begin(), words.end(), "pv");
+                        top.assign(pv == words.end() ? pv : pv + 1, words.end());
+                    }
+                }
+                ASSERT_FALSE(top.empty()) << "no line was shown first";
+                const std::vector<std::string> best = split_words(answer.bestmove);
+                ASSERT_GE(best.size(), 2u);
+                EXPECT_EQ(best[1], top[0]) << answer.bestmove;
+                if (top.size() >= 2) {
+                    ASSERT_EQ(best.size(), 4u) << answer.bestmove;
+                    EXPECT_EQ(best[3], top[1]) << answer.bestmove;
+                }
+            }
+        }
+        expect_clean_quit(&engine);
+        process_stop(&engine);
+    }
 }

@@ -17,10 +17,10 @@
 
 namespace {
 
-// Executes the lines through event() and returns what the engine wrote.
+// Executes the lines through protocol_poll() and returns what the engine wrote.
 std::string execute(fd_capture_t* input, fd_capture_t* output, const std::string& lines) {
     EXPECT_TRUE(fd_capture_feed(input, lines));
-    event();
+    protocol_poll();
     return fd_capture_drain(output);
 }
 

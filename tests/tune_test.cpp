@@ -1,13 +1,17 @@
 // The evaluation's parameter table and its tuner: the option that picks the fitted
-// table (with the percentage weights on top), the table's source form read back as
-// written, the quiet-position filter, and fits on a sample of real game positions whose
-// results were relabelled to follow one term, so the right answer is known.
+// table (with the percentage weights on top), the named lists the fitted tables are
+// written as, the table's source form read back as written and as checked in, the
+// quiet-position filter, and fits on a sample of real game positions whose results were
+// relabelled to follow one term, so the right answer is known.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,6 +101,92 @@ TEST_F(Tune, AWrittenTableReadsBackAsWritten) {
               0);
     EXPECT_FALSE(tune_read_table(root, &back, &error));
     EXPECT_NE(error.find("king_rank"), std::string::npos) << error;
+    ASSERT_EQ(system(("rm -r " + root).c_str()), 0);
+}
+
+// The hand-set numbers as named lists, in the records' order.
+const param_named_t EvalDefaultList[] = {
+#define VARN_TEST_EVAL_ENTRY(name, value) {#name, value},
+    VARN_EVAL_PARAMS(VARN_TEST_EVAL_ENTRY)
+#undef VARN_TEST_EVAL_ENTRY
+};
+const param_named_t PstDefaultList[] = {
+#define VARN_TEST_PST_ENTRY(name, value) {#name, value},
+    VARN_PST_PARAMS(VARN_TEST_PST_ENTRY)
+#undef VARN_TEST_PST_ENTRY
+};
+
+// A fitted table is read by name: the list in reverse order fills every term as the list in
+// the records' order does, so no reordering of a list or of a record moves a value.
+TEST(ParamLists, AListInAnyOrderFillsEachTermByName) {
+    constexpr size_t EvalCount = std::size(EvalDefaultList);
+    constexpr size_t PstCount = std::size(PstDefaultList);
+    param_named_t eval_reversed[EvalCount];
+    param_named_t pst_reversed[PstCount];
+    for (size_t i = 0; i < EvalCount; i++) eval_reversed[i] = EvalDefaultList[EvalCount - 1 - i];
+    for (size_t i = 0; i < PstCount; i++) pst_reversed[i] = PstDefaultList[PstCount - 1 - i];
+    ASSERT_TRUE(param_list_ok(EvalParamTerms, eval_reversed));
+    ASSERT_TRUE(param_list_ok(PstParamTerms, pst_reversed));
+    const eval_param_t eval_table = param_record_from_list(EvalParamTerms, eval_reversed);
+    const pst_param_t pst_table = param_record_from_list(PstParamTerms, pst_reversed);
+    EXPECT_EQ(memcmp(&eval_table, &EvalParamDefault, sizeof(eval_table)), 0);
+    EXPECT_EQ(memcmp(&pst_table, &PstParamDefault, sizeof(pst_table)), 0);
+    EXPECT_EQ(eval_table.king_attack, 20);
+    EXPECT_EQ(pst_table.knight_corner, 100);
+}
+
+// What the compile-time check of a fitted table refuses: a term left out, a term named
+// twice, a name no term has, and an entry beyond the terms.
+TEST(ParamLists, AListMustNameEveryTermOnceAndNothingElse) {
+    constexpr size_t Count = std::size(EvalDefaultList);
+    EXPECT_TRUE(param_list_ok(EvalParamTerms, EvalDefaultList));
+    param_named_t shorter[Count - 1];
+    for (size_t i = 0; i + 1 < Count; i++) shorter[i] = EvalDefaultList[i + 1];
+    EXPECT_FALSE(param_list_ok(EvalParamTerms, shorter)) << "material_pawn_opening left out";
+    param_named_t twice[Count];
+    for (size_t i = 0; i < Count; i++) twice[i] = EvalDefaultList[i];
+    twice[1].name = twice[0].name;
+    EXPECT_FALSE(param_list_ok(EvalParamTerms, twice)) << "material_pawn_opening twice, material_pawn_endgame left out";
+    param_named_t unknown[Count];
+    for (size_t i = 0; i < Count; i++) unknown[i] = EvalDefaultList[i];
+    unknown[5].name = "material_bishop_endgames";
+    EXPECT_FALSE(param_list_ok(EvalParamTerms, unknown)) << "a misspelt name";
+    param_named_t longer[Count + 1];
+    for (size_t i = 0; i < Count; i++) longer[i] = EvalDefaultList[i];
+    longer[Count] = {"rook_eighth_opening", 5};
+    EXPECT_FALSE(param_list_ok(EvalParamTerms, longer)) << "an entry no term has";
+    EXPECT_FALSE(param_list_ok(PstParamTerms, EvalDefaultList)) << "the evaluation's list is not the piece-square list";
+}
+
+// The checked-in fitted tables are what the tuner writes for the numbers compiled from them,
+// below their note: its writer, its reader and the compiled records agree on the form.
+TEST_F(Tune, TheCheckedInTablesAreWhatTheTunerWrites) {
+    char dir[] = "/tmp/varn_tune_test_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string root = dir;
+    tune_table_t table = tune_table_default();
+    table.eval = EvalParamTuned;
+    table.pst = PstParamTuned;
+    std::string error;
+    ASSERT_TRUE(tune_write_table(table, root, "a note", &error)) << error;
+    // The text from the line that ends the note on.
+    auto body = [](const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string all = text.str();
+        const size_t start = all.find("// clang-format off\n");
+        return start == std::string::npos ? std::string() : all.substr(start);
+    };
+    for (const char* file : {"/eval/eval_tuned.cpp", "/board/pst_tuned.cpp"}) {
+        const std::string written = body(root + file);
+        ASSERT_FALSE(written.empty()) << file;
+        EXPECT_EQ(written, body(std::string(VARN_SOURCE_DIR) + "/src" + file)) << file;
+    }
+    tune_table_t back = tune_table_default();
+    ASSERT_TRUE(tune_read_table(std::string(VARN_SOURCE_DIR) + "/src", &back, &error)) << error;
+    EXPECT_EQ(memcmp(&back.eval, &EvalParamTuned, sizeof(back.eval)), 0);
+    EXPECT_EQ(memcmp(&back.pst, &PstParamTuned, sizeof(back.pst)), 0);
     ASSERT_EQ(system(("rm -r " + root).c_str()), 0);
 }
 

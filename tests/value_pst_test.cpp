@@ -19,7 +19,7 @@ protected:
     }
 };
 
-static int pst(int piece12, int square, int stage) { return Pst[piece12][SquareTo64[square]][stage]; }
+static int pst(int piece12, int square, int stage) { return Pst[piece12][square_to_64(square)][stage]; }
 
 TEST_F(ValuePst, PieceValues) {
     EXPECT_EQ(ValuePiece[Empty], 0);

@@ -191,7 +191,7 @@ int tool_bench(int argc, char* argv[]) {
         dup2(fileno(null_out), STDOUT_FILENO);
         dup2(quiet_in[0], STDIN_FILENO);
         const double start = now_real();
-        parse_go(line);
+        go_run(line);
         const double time = now_real() - start;
         dup2(saved_in, STDIN_FILENO);
         dup2(saved_out, STDOUT_FILENO);

@@ -159,7 +159,7 @@ void attack_init() {
         for (int s64 = 0; s64 < 64; s64++) {
             uint64 ray = 0;
             for (int sq = SquareFrom64[s64] + QueenInc[d]; square_is_ok(sq); sq += QueenInc[d]) {
-                ray |= uint64(1) << SquareTo64[sq];
+                ray |= uint64(1) << square_to_64(sq);
             }
             LineRay[s64][d] = ray;
         }
@@ -169,11 +169,11 @@ void attack_init() {
         uint64 knight = 0, king = 0;
         for (const int* inc = KnightInc; *inc != 0; inc++) {
             const int to = SquareFrom64[s64] + *inc;
-            if (square_is_ok(to)) knight |= uint64(1) << SquareTo64[to];
+            if (square_is_ok(to)) knight |= uint64(1) << square_to_64(to);
         }
         for (const int* inc = KingInc; *inc != 0; inc++) {
             const int to = SquareFrom64[s64] + *inc;
-            if (square_is_ok(to)) king |= uint64(1) << SquareTo64[to];
+            if (square_is_ok(to)) king |= uint64(1) << square_to_64(to);
         }
         KnightReach[s64] = knight;
         KingReach[s64] = king;
@@ -287,8 +287,8 @@ bool piece_attack_king(const board_t* board, int piece, int from, int king_sq) {
     // A slider bears on the king when a line of its vectors reaches, up to and including
     // the first man, a square within two steps of the king: the walk along the line is
     // one occupied-set look-up (line_reach).
-    const uint64 near = KingNear2[square_to_64_fast(king_sq)];
-    const int from64 = square_to_64_fast(from);
+    const uint64 near = KingNear2[square_to_64(king_sq)];
+    const int from64 = square_to_64(from);
     for (const int* d = KingZoneDir[kind][king_sq - from + DeltaOffset]; *d >= 0; d++) {
         if ((line_reach(board->occupied, from64, *d) & near) != 0) return true;
     }

@@ -85,8 +85,8 @@ inline int line_first_man(uint64 occupied, int from64) {
 // first one (excluded) to the second (included) are the first's ray less the second's.
 inline bool line_between_empty(uint64 occupied, int from, int to, int inc) {
     const int d = LineDir[inc + 17];
-    const int to64 = square_to_64_fast(to);
-    const uint64 between = (LineRay[square_to_64_fast(from)][d] ^ LineRay[to64][d]) & ~(uint64(1) << to64);
+    const int to64 = square_to_64(to);
+    const uint64 between = (LineRay[square_to_64(from)][d] ^ LineRay[to64][d]) & ~(uint64(1) << to64);
     return (between & occupied) == 0;
 }
 
@@ -136,7 +136,7 @@ struct king_zone_t {
 };
 
 inline king_zone_t king_zone(int king) {
-    const int king64 = square_to_64_fast(king);
+    const int king64 = square_to_64(king);
     return {king, (king64 - KingZoneCentre64) & 63, KingReach[king64], KingNear2[king64]};
 }
 
@@ -162,7 +162,7 @@ inline bool king_zone_slider(const king_zone_t& zone, int table, int from, uint6
 // A queen on from bears on the king's area. Its diagonal and its straight lines are asked
 // apart, each with its own reach and only when it has such a line past the king.
 inline bool king_zone_queen(const king_zone_t& zone, int from, uint64 occupied) {
-    const int from64 = square_to_64_fast(from);
+    const int from64 = square_to_64(from);
     const uint64 diagonal = king_zone_lines(zone, KingZoneQueenDiagonal, from);
     if (diagonal != 0 && (bishop_reach(occupied, from64) & diagonal) != 0) return true;
     const uint64 straight = king_zone_lines(zone, KingZoneQueenStraight, from);

@@ -79,8 +79,8 @@ static void board_init_castling(board_t* board) {
             board->castle_flags &= ~flag;
             continue;
         }
-        board->castle_keep[SquareTo64[king]] &= uint8(~(colour == White ? 3 : 12));
-        board->castle_keep[SquareTo64[rook]] &= uint8(~flag);
+        board->castle_keep[square_to_64(king)] &= uint8(~(colour == White ? 3 : 12));
+        board->castle_keep[square_to_64(rook)] &= uint8(~flag);
     }
 }
 
@@ -202,10 +202,10 @@ static int board_pst_sum(const board_t* board, int stage) {
     int sum = 0;
     for (int colour = 0; colour < ColourNb; colour++) {
         for (const int* sq = board->piece_list[colour]; *sq != NoSquare; sq++) {
-            sum += Pst[PieceTo12[board->squares[*sq]]][SquareTo64[*sq]][stage];
+            sum += Pst[PieceTo12[board->squares[*sq]]][square_to_64(*sq)][stage];
         }
         for (const int* sq = board->pawn_list[colour]; *sq != NoSquare; sq++) {
-            sum += Pst[PieceTo12[board->squares[*sq]]][SquareTo64[*sq]][stage];
+            sum += Pst[PieceTo12[board->squares[*sq]]][square_to_64(*sq)][stage];
         }
     }
     return sum;

@@ -77,7 +77,7 @@ struct board_t {
     uint64 position_key;
     uint64 pawn_key;
     uint64 material_key;
-    uint64 occupied;                   // bit SquareTo64[s] set for every square s holding a man
+    uint64 occupied;                   // bit square_to_64(s) set for every square s holding a man
     uint64 colour_occupied[ColourNb];  // the same for the men of each colour
     uint64 pawn_occupied[ColourNb];    // the same for the pawns of each colour
     uint64 key_stack[KeyStackSize];

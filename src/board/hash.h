@@ -28,7 +28,7 @@ uint64 hash_pawn_key(const board_t* board);
 uint64 hash_material_key(const board_t* board);
 
 inline uint64 hash_piece_key(int piece, int square) {
-    return Random64[RandomPiece + 64 * (PieceTo12[piece] ^ 1) + square_to_64_fast(square)];
+    return Random64[RandomPiece + 64 * (PieceTo12[piece] ^ 1) + square_to_64(square)];
 }
 uint64 hash_castle_key(int flags);
 // The key of the rights in flags with the board's rook squares (castle_rook); equal to

@@ -6,6 +6,7 @@
 // rebuild keeps its old running sums until it is set up again.
 #pragma once
 
+#include "system/param_list.h"
 #include "system/util.h"
 
 const int StageOpening = 0;
@@ -15,7 +16,8 @@ extern sint16 Pst[12][64][2];
 
 // The numbers the table is built from: (name, hand-set value), centipawns per profile
 // step or per square bonus. One list, so that the record, the hand-set table and the
-// tuner's names come from the same place.
+// tuner's names come from the same place. The fitted table is a list of (name, value)
+// read by name, checked at compile time as the evaluation's is (eval/eval_param.h).
 #define VARN_PST_PARAMS(X)      \
     X(pawn_file, 5)             \
     X(pawn_centre_third, 10)    \
@@ -50,6 +52,13 @@ struct pst_param_t {
 #define VARN_PST_FIELD(name, value) int name;
     VARN_PST_PARAMS(VARN_PST_FIELD)
 #undef VARN_PST_FIELD
+};
+
+// The record's terms by name, in its order (system/param_list.h).
+inline constexpr param_term_t<pst_param_t> PstParamTerms[] = {
+#define VARN_PST_TERM(name, value) {#name, &pst_param_t::name},
+    VARN_PST_PARAMS(VARN_PST_TERM)
+#undef VARN_PST_TERM
 };
 
 extern const pst_param_t PstParamDefault;  // the hand-set numbers

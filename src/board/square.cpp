@@ -2,12 +2,9 @@
 
 #include "board/square.h"
 
-int SquareTo64[SquareNb];
 bool SquareIsPromote[SquareNb];
 
 void square_init() {
-    for (int sq = 0; sq < SquareNb; sq++) SquareTo64[sq] = -1;
-    for (int i = 0; i < 64; i++) SquareTo64[SquareFrom64[i]] = i;
     for (int sq = 0; sq < SquareNb; sq++) {
         SquareIsPromote[sq] = square_is_ok(sq) && (square_rank(sq) == Rank1 || square_rank(sq) == Rank8);
     }

@@ -36,7 +36,25 @@ inline constexpr int SquareFrom64[64] = {
     G3, H3, A4, B4, C4, D4, E4, F4, G4, H4, A5, B5, C5, D5, E5, F5, G5, H5, A6, B6, C6, D6,
     E6, F6, G6, H6, A7, B7, C7, D7, E7, F7, G7, H7, A8, B8, C8, D8, E8, F8, G8, H8,
 };
-extern int SquareTo64[SquareNb];        // -1 off the playing area
+
+// The 64-index of every square, -1 on the border, filled at compile time: with square =
+// 16r + f, (square + f) / 2 = 8r + f, and the border offset is 8 * 4 + 4 = 36. Read it
+// through square_to_64 only. One load, where the arithmetic takes four instructions; and
+// as the table is a constant, the compiler never reads it again after a store to the
+// board, as it must with a table it cannot prove unchanged.
+struct square_index_table_t {
+    sint8 index[SquareNb];
+};
+constexpr square_index_table_t square_index_table() {
+    square_index_table_t table = {};
+    for (int sq = 0; sq < SquareNb; sq++) {
+        const bool playing = ((sq - 0x44) & ~0x77) == 0;
+        table.index[sq] = sint8(playing ? ((sq + (sq & 0xF)) >> 1) - 36 : -1);
+    }
+    return table;
+}
+inline constexpr square_index_table_t SquareIndex = square_index_table();
+
 extern bool SquareIsPromote[SquareNb];  // playing squares of ranks 1 and 8
 
 inline constexpr int PawnMoveInc[ColourNb] = {+16, -16};  // forward step of the colour's pawns
@@ -51,13 +69,12 @@ void square_init();
 inline bool square_is_ok(int square) { return ((square - 0x44) & ~0x77) == 0; }
 inline int square_file(int square) { return square & 0xF; }
 inline int square_rank(int square) { return square >> 4; }
+// The two squares are of one colour (both light or both dark): file + rank of the same parity.
+inline bool square_same_colour(int a, int b) { return (((a ^ (a >> 4)) ^ (b ^ (b >> 4))) & 1) == 0; }
 // Rank index as seen from the colour's own side (Rank1 is its first rank).
 inline int square_rank_rel(int square, int colour) { return (square >> 4) ^ RankMask[colour]; }
-inline int square_to_64(int square) { return SquareTo64[square]; }
-// The same 64-index by arithmetic, for playing squares only: with square = 16r + f,
-// (square + f) / 2 = 8r + f, and the border offset is 8 * 4 + 4 = 36. No table load,
-// which matters where the compiler would reload the table after every board store.
-inline constexpr int square_to_64_fast(int square) { return ((square + (square & 0xF)) >> 1) - 36; }
+// The 64-index: a1 = 0 .. h8 = 63 on the playing squares, -1 on the border.
+constexpr int square_to_64(int square) { return SquareIndex.index[square]; }
 inline int square_from_64(int index) { return SquareFrom64[index]; }
 
 inline int file_from_char(int c) { return c - 93; }  // 'a' -> 4

@@ -60,7 +60,7 @@ static inline int mobility(const board_t* board, int from64, uint64 not_own) {
 }
 
 int piece_mobility(const board_t* board, int from) {
-    const int from64 = square_to_64_fast(from);
+    const int from64 = square_to_64(from);
     const int piece = board->squares[from];
     const uint64 not_own = ~board->colour_occupied[piece_colour(piece)];
     switch (PieceOrder[piece]) {
@@ -83,10 +83,10 @@ __attribute__((always_inline)) static inline void side_activity(const board_t* b
     const int o = c ^ 1;
     const uint64 not_own = ~board->colour_occupied[c];
     const int their_king = board->piece_list[o][0];
-    const int their_king_file = their_king & 15;
-    const int their_king_rank = their_king >> 4;
+    const int their_king_file = square_file(their_king);
+    const int their_king_rank = square_rank(their_king);
     // The seventh rank counts when it holds enemy pawns or shuts the king on the eighth.
-    const bool seventh_target = (pawn->flags[o] & SecondRankPawnFlag) != 0 || (their_king_rank ^ RankMask[c]) == 11;
+    const bool seventh_target = (pawn->flags[o] & SecondRankPawnFlag) != 0 || square_rank_rel(their_king, c) == Rank8;
     int o_sum = 0, e_sum = 0;
     int half_count = 0, half_weight = 0;
     // The pieces bearing on the enemy king's area, by kind (PieceOrder).
@@ -98,10 +98,10 @@ __attribute__((always_inline)) static inline void side_activity(const board_t* b
 
     for (const int* p = &board->piece_list[c][1]; *p != 0; p++) {
         const int from = *p;
-        const int from64 = square_to_64_fast(from);
+        const int from64 = square_to_64(from);
         const int piece = squares[from];
-        const int file = from & 15;
-        const int r = (from >> 4) ^ RankMask[c];
+        const int file = square_file(from);
+        const int r = square_rank_rel(from, c);
         switch (piece & ~(WhiteBit | BlackBit)) {  // the kind bits
         case KnightBit: {
             const uint64 reach = reach_of<1>(board, from64);
@@ -118,7 +118,7 @@ __attribute__((always_inline)) static inline void side_activity(const board_t* b
                 if (squares[behind + 1] == own_pawn) supports++;
                 o_sum += supports * outpost * P.knight_outpost / 16;
             }
-            if (r >= 8) {
+            if (r >= Rank5) {  // the enemy half
                 half_count++;
                 half_weight += 1;
             }
@@ -128,7 +128,7 @@ __attribute__((always_inline)) static inline void side_activity(const board_t* b
             const uint64 reach = reach_of<2>(board, from64);
             mobility_sum[2] += count_of<Hardware>(reach & not_own) - 6;
             if (KingDanger) bearing[2] += king_zone_slider(zone, KingZoneBishop, from, reach);
-            if (r >= 8) {
+            if (r >= Rank5) {  // the enemy half
                 half_count++;
                 half_weight += 1;
             }
@@ -154,11 +154,11 @@ __attribute__((always_inline)) static inline void side_activity(const board_t* b
                     }
                 }
             }
-            if (r == 10 && seventh_target) {
+            if (r == Rank7 && seventh_target) {
                 o_sum += P.rook_seventh_opening;
                 e_sum += P.rook_seventh_endgame;
             }
-            if (r >= 8) {
+            if (r >= Rank5) {  // the enemy half
                 half_count++;
                 half_weight += 2;
             }
@@ -166,14 +166,14 @@ __attribute__((always_inline)) static inline void side_activity(const board_t* b
         }
         case QueenFlags: {  // queen: no mobility, but closeness to the enemy king
             if (KingDanger) bearing[4] += king_zone_queen(zone, from, board->occupied);
-            const int d = abs_int((from >> 4) - their_king_rank) + abs_int(file - their_king_file);
+            const int d = abs_int(square_rank(from) - their_king_rank) + abs_int(file - their_king_file);
             o_sum += (10 - d) * P.queen_tropism_opening / 16;
             e_sum += (10 - d) * P.queen_tropism_endgame / 16;
-            if (r == 10 && seventh_target) {
+            if (r == Rank7 && seventh_target) {
                 o_sum += P.queen_seventh_opening;
                 e_sum += P.queen_seventh_endgame;
             }
-            if (r >= 8) {
+            if (r >= Rank5) {  // the enemy half
                 half_count++;
                 half_weight += 4;
             }
@@ -218,8 +218,8 @@ __attribute__((always_inline)) static inline void activity(const board_t* board,
 
 // The mobility counts are a good share of the evaluation's time, and the portable build has
 // no population-count instruction: set_count is a dozen shifts and masks per set. On x86-64
-// the processor is asked once at start-up, and one that has the instruction runs a copy of
-// the activity compiled for it. Either copy counts the same squares.
+// the processor is asked once at start-up (activity_init), and one that has the instruction
+// runs a copy of the activity compiled for it. Either copy counts the same squares.
 #if defined(__x86_64__) && !defined(__POPCNT__)
 namespace {
 
@@ -229,13 +229,14 @@ __attribute__((target("popcnt"))) void activity_popcnt(const board_t* board, con
     activity<true>(board, mat, pawn, op, eg, attackers);
 }
 
-bool cpu_has_popcnt() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("popcnt");
-}
-const bool CpuHasPopcnt = cpu_has_popcnt();
+bool CpuHasPopcnt = false;  // the portable count until activity_init has asked
 
 }  // namespace
+
+void activity_init() {
+    __builtin_cpu_init();
+    CpuHasPopcnt = __builtin_cpu_supports("popcnt");
+}
 
 void eval_activity(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int op[2], int eg[2],
                    king_attackers_t attackers[2]) {
@@ -247,6 +248,8 @@ void eval_activity(const board_t* board, const material_info_t* mat, const pawn_
 }
 #else
 // Elsewhere set_count itself uses the instruction when the build's processor has one.
+void activity_init() {}
+
 void eval_activity(const board_t* board, const material_info_t* mat, const pawn_info_t* pawn, int op[2], int eg[2],
                    king_attackers_t attackers[2]) {
     activity<false>(board, mat, pawn, op, eg, attackers);

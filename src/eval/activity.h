@@ -11,6 +11,11 @@
 extern const int EnemyHalfWeight[16];  // by number of pieces in the enemy half
 extern const int OutpostBonus[2][64];  // [colour][64-index of the knight]
 
+// Start-up: asks the processor whether it counts bits itself, and picks the activity's
+// copy that uses the instruction when it does. Before it runs (and on a processor without
+// the instruction) the portable count is used; both give the same numbers.
+void activity_init();
+
 // The squares the knight, bishop, rook or queen on from reaches that are empty or hold an
 // enemy man (its mobility before the per-kind offset; the queen's is not scored).
 int piece_mobility(const board_t* board, int from);

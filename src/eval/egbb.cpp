@@ -98,17 +98,18 @@ bool probe_bitbases(const board_t* board, int* score) {
         for (int i = 1; i < board->piece_count[colour]; i++, slots++) {
             int sq = board->piece_list[colour][i];
             piece[slots] = base - PieceOrder[board->squares[sq]];
-            square[slots] = SquareTo64[sq];
+            square[slots] = square_to_64(sq);
         }
         for (int i = 0; i < board->pawn_count[colour]; i++, slots++) {
             int sq = board->pawn_list[colour][i];
             piece[slots] = base - PieceOrder[board->squares[sq]];
-            square[slots] = SquareTo64[sq];
+            square[slots] = square_to_64(sq);
         }
     }
 
-    int result = probe(board->side_to_move, SquareTo64[board->piece_list[0][0]], SquareTo64[board->piece_list[1][0]],
-                       piece[0], square[0], piece[1], square[1], piece[2], square[2]);
+    int result =
+        probe(board->side_to_move, square_to_64(board->piece_list[0][0]), square_to_64(board->piece_list[1][0]),
+              piece[0], square[0], piece[1], square[1], piece[2], square[2]);
     *score = result;
     return result != ProbeNoResult;
 }

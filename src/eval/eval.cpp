@@ -27,12 +27,10 @@ int LazyEvalMargin = 200;
 bool KingShieldRuleOn = false;
 int KingSafetyMargin = 1700;
 
-static const eval_param_t* EvalParamSelected = &EvalParamDefault;
-
 void eval_init() { eval_parameter(); }
 
 void eval_parameter() {
-    eval_cache_clear();  // whatever changed below, no cached evaluation survives it
+    eval_cache_clear_all();  // whatever changed below, no cached entry of any kind survives it
     PieceActivityWeight = option_get_weight("Piece Activity");
     KingSafetyWeight = option_get_weight("King Safety");
     PassedPawnWeight = option_get_weight("Passed Pawns");
@@ -42,16 +40,8 @@ void eval_parameter() {
     KingSafetyMargin = option_get_int_in_range("Varn King Safety Margin");
     network_parameter();
 
-    // The table in use; cached material and pawn entries of the other table are dropped.
-    const eval_param_t& table = option_get_bool("Varn Tuned Evaluation") ? EvalParamTuned : EvalParamDefault;
-    EvalParam = table;
-    if (&table != EvalParamSelected) {
-        EvalParamSelected = &table;
-        for (int thread = 0; thread < 16; thread++) {
-            material_clear(thread);
-            pawn_clear(thread);
-        }
-    }
+    // The table in use.
+    EvalParam = option_get_bool("Varn Tuned Evaluation") ? EvalParamTuned : EvalParamDefault;
 }
 
 namespace {
@@ -73,7 +63,7 @@ int eval_steps(const board_t* board, int alpha, int beta, int thread, eval_break
 
 int eval(board_t* board, int alpha, int beta, int thread) {
     const uint64 key = board->position_key;
-    eval_cache_entry_t* entry = eval_cache_slot(key, thread);
+    eval_cache_entry_t* entry = thread_cache_slot(&EvalCache, key, thread);
     const int cached = eval_cache_known(entry, key);
     const bool estimate_answers = (cached & EvalCacheEstimate) != 0 && lazy_exit_fires(entry->estimate, alpha, beta);
     // A hit skips the material and pawn caches too: their entries are functions of the

@@ -59,6 +59,8 @@ struct eval_breakdown_t {
 };
 
 void eval_init();
+// Reads the weights and settings from the options and empties every per-thread cache of
+// the evaluation (eval_cache_clear_all), whatever changed.
 void eval_parameter();
 
 int eval(board_t* board, int alpha, int beta, int thread);

@@ -1,28 +1,22 @@
-// Per-thread caches of evaluations and of king covers.
+// Per-thread caches of evaluations and of king covers, and the functions over all four
+// per-thread caches of the evaluation (the clear also empties the network's rings).
 
 #include "eval/eval_cache.h"
 
-#include <cstring>
+#include "eval/material.h"
+#include "eval/network_acc.h"
+#include "eval/pawn.h"
+
+thread_cache_t<eval_cache_entry_t, EvalCacheSize> EvalCache;
+thread_cache_t<king_cover_entry_t, KingCoverCacheSize> KingCoverCache;
 
 namespace {
-
-// Zeroed at start-up: generation 0 is never the current one, so every slot starts empty.
-eval_cache_entry_t EvalCacheTable[16][EvalCacheSize];
-king_cover_entry_t KingCoverTable[16][KingCoverCacheSize];
-uint16 EvalCacheGeneration = 1;
 
 bool fits_sint16(int x) { return x >= -32767 && x <= 32767; }
 
 }  // namespace
 
-eval_cache_entry_t* eval_cache_slot(uint64 key, int thread) {
-    ASSERT(thread >= 0 && thread < 16);
-    return &EvalCacheTable[thread][uint32(key) & (EvalCacheSize - 1)];
-}
-
-int eval_cache_known(const eval_cache_entry_t* entry, uint64 key) {
-    return entry->key == key && entry->generation == EvalCacheGeneration ? entry->known : 0;
-}
+int eval_cache_known(const eval_cache_entry_t* entry, uint64 key) { return entry->key == key ? entry->known : 0; }
 
 void eval_cache_store(eval_cache_entry_t* entry, uint64 key, int known, int value, int estimate) {
     // An estimate outside 16 bits (only on boards no game reaches) is not kept.
@@ -31,30 +25,35 @@ void eval_cache_store(eval_cache_entry_t* entry, uint64 key, int known, int valu
     entry->key = key;
     entry->value = sint16((known & EvalCacheValue) != 0 ? value : 0);
     entry->estimate = sint16((known & EvalCacheEstimate) != 0 ? estimate : 0);
-    entry->generation = EvalCacheGeneration;
     entry->known = uint8(known);
 }
 
-king_cover_entry_t* king_cover_slot(uint64 key, int thread) {
-    ASSERT(thread >= 0 && thread < 16);
-    return &KingCoverTable[thread][uint32(key) & (KingCoverCacheSize - 1)];
-}
-
-bool king_cover_known(const king_cover_entry_t* entry, uint64 key) {
-    return entry->key == key && entry->generation == EvalCacheGeneration;
-}
+bool king_cover_known(const king_cover_entry_t* entry, uint64 key) { return entry->key == key && entry->filled != 0; }
 
 void king_cover_store(king_cover_entry_t* entry, uint64 key, int penalty) {
     entry->key = key;
     entry->penalty = penalty;
-    entry->generation = EvalCacheGeneration;
+    entry->filled = 1;
 }
 
-void eval_cache_clear() {
-    EvalCacheGeneration++;
-    if (EvalCacheGeneration == 0) {  // wrapped: entries of generation 1 and on could match again
-        memset(EvalCacheTable, 0, sizeof(EvalCacheTable));
-        memset(KingCoverTable, 0, sizeof(KingCoverTable));
-        EvalCacheGeneration = 1;
-    }
+void eval_cache_alloc_all() {
+    thread_cache_alloc(&MaterialCache);
+    thread_cache_alloc(&PawnCache);
+    thread_cache_alloc(&EvalCache);
+    thread_cache_alloc(&KingCoverCache);
+}
+
+void eval_cache_free_all() {
+    thread_cache_free(&MaterialCache);
+    thread_cache_free(&PawnCache);
+    thread_cache_free(&EvalCache);
+    thread_cache_free(&KingCoverCache);
+}
+
+void eval_cache_clear_all() {
+    thread_cache_clear(&MaterialCache);
+    thread_cache_clear(&PawnCache);
+    thread_cache_clear(&EvalCache);
+    thread_cache_clear(&KingCoverCache);
+    network_acc_clear();
 }

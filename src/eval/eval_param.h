@@ -6,12 +6,18 @@
 //
 // Invariants and hazards:
 // - EvalParam is written between searches only (eval_parameter, or a tuner between
-//   its passes, which must then clear the material, pawn and evaluation caches it
+//   its passes, which must then empty every cache of the evaluation (eval_cache.h) it
 //   evaluates with).
 // - The hand-set table gives exactly the evaluation the engine had before the table
 //   existed: each number stands where its literal stood, and the multipliers given in
 //   sixteenths are 16, which multiply and divide back exactly.
+// - The fitted table names its terms: it is a list of (name, value) read by name
+//   (param_record_from_list with EvalParamTerms), and a list that misses a term, names
+//   one twice or names one that does not exist fails to compile (param_list_ok). The
+//   hand-set table comes from the list below itself, name and value on one line.
 #pragma once
+
+#include "system/param_list.h"
 
 // (name, hand-set value). Opening/endgame pairs are named by their stage.
 #define VARN_EVAL_PARAMS(X)         \
@@ -88,6 +94,13 @@ struct eval_param_t {
 #define VARN_EVAL_FIELD(name, value) int name;
     VARN_EVAL_PARAMS(VARN_EVAL_FIELD)
 #undef VARN_EVAL_FIELD
+};
+
+// The record's terms by name, in its order (system/param_list.h).
+inline constexpr param_term_t<eval_param_t> EvalParamTerms[] = {
+#define VARN_EVAL_TERM(name, value) {#name, &eval_param_t::name},
+    VARN_EVAL_PARAMS(VARN_EVAL_TERM)
+#undef VARN_EVAL_TERM
 };
 
 extern const eval_param_t EvalParamDefault;  // the hand-set numbers

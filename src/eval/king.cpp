@@ -15,7 +15,7 @@ const int KingAttackWeight[16] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 
 namespace {
 
 // Shelter of file x for a king on relative rank r: the nearest own pawn on the file,
-// level with the king or in front of it, costs 36 - (11 - its rank)^2: 0 on the second
+// level with the king or in front of it, costs 36 - (Rank8 - its rank)^2: 0 on the second
 // rank, 11 on the third ... 35 on the seventh, and 36 with no pawn at all. The cost is
 // read by the rank set of those pawns (bit b: rank index 4 + b, as pawn_file_bits), one
 // look-up for the nine files a cover computation may read.
@@ -26,11 +26,11 @@ struct shelter_cost_t {
 constexpr shelter_cost_t shelter_cost_table() {
     shelter_cost_t table = {};
     for (int set = 0; set < 256; set++) {
-        int nearest = 11;  // the eighth rank: no pawn
+        int nearest = Rank8;  // no pawn
         for (int bit = 7; bit >= 0; bit--) {
-            if ((set & (1 << bit)) != 0) nearest = 4 + bit;
+            if ((set & (1 << bit)) != 0) nearest = Rank1 + bit;
         }
-        table.by_set[set] = 36 - (11 - nearest) * (11 - nearest);
+        table.by_set[set] = 36 - (Rank8 - nearest) * (Rank8 - nearest);
     }
     return table;
 }
@@ -48,9 +48,9 @@ int shelter(const board_t* board, int c, int x, int r) {
 // in the opponent's own frame (its sixth rank is next to c's castled king).
 int storm(const board_t* board, int c, int x) {
     switch (BitLast[board->pawn_file_bits[c ^ 1][x]]) {
-    case 9: return EvalParam.storm_sixth;
-    case 8: return EvalParam.storm_fifth;
-    case 7: return EvalParam.storm_fourth;
+    case Rank6: return EvalParam.storm_sixth;
+    case Rank5: return EvalParam.storm_fifth;
+    case Rank4: return EvalParam.storm_fourth;
     default: return 0;
     }
 }
@@ -63,8 +63,8 @@ int storm_around(const board_t* board, int c, int file) {
 
 // The shelter part of the cover of a king of colour c on `square`.
 int shelter_around(const board_t* board, int c, int square) {
-    const int f = square & 15;
-    const int r = (square >> 4) ^ RankMask[c];
+    const int f = square_file(square);
+    const int r = square_rank_rel(square, c);
     int s = 2 * shelter(board, c, f, r);
     if (f != FileA) s += shelter(board, c, f - 1, r);
     if (f != FileH) s += shelter(board, c, f + 1, r);
@@ -75,7 +75,7 @@ int shelter_around(const board_t* board, int c, int square) {
 }  // namespace
 
 int eval_king_cover(const board_t* board, int square, int colour) {
-    return shelter_around(board, colour, square) + storm_around(board, colour, square & 15);
+    return shelter_around(board, colour, square) + storm_around(board, colour, square_file(square));
 }
 
 bool eval_king_shield_intact(const board_t* board, int colour) {
@@ -102,7 +102,7 @@ __attribute__((noinline)) int cover_penalty(const board_t* board, int c, int kin
     const int m = c == 0 ? 0 : 0xF0;  // castled squares g1/b1 mirrored for Black
 
     // The storm around the king's real file, wanted twice below.
-    const int storm_here = storm_around(board, c, king & 15);
+    const int storm_here = storm_around(board, c, square_file(king));
 
     // 1. Cover: the present square averaged with the best square castling still offers.
     int penalty;
@@ -134,7 +134,7 @@ int cover_penalty_cached(const board_t* board, int c, int king, int thread) {
     const int rights =
         board->castle_flags & (c == 0 ? CastleWhiteKing | CastleWhiteQueen : CastleBlackKing | CastleBlackQueen);
     const uint64 key = board->pawn_key ^ hash_piece_key(board->squares[king], king) ^ Castle64[rights];
-    king_cover_entry_t* entry = king_cover_slot(key, thread);
+    king_cover_entry_t* entry = thread_cache_slot(&KingCoverCache, key, thread);
     if (king_cover_known(entry, key)) return entry->penalty;
     const int penalty = cover_penalty(board, c, king) * EvalParam.king_cover / 16;
     king_cover_store(entry, key, penalty);

@@ -7,22 +7,13 @@
 #include "board/board.h"
 #include "eval/eval_param.h"
 #include "system/option.h"
-#include "system/thread_count.h"
+
+thread_cache_t<material_info_t, MaterialCacheSize> MaterialCache;
 
 int MaterialWeight = 256;
 int ExchangeBonus = 20;
 
 namespace {
-
-struct material_cache_t {
-    material_info_t* table;
-    uint32 size;
-    uint32 mask;
-    uint64 probes;  // statistics for the benchmark, per thread like the table
-    uint64 hits;
-};
-
-material_cache_t MaterialCache[16];
 
 // Piece counts of both sides, read once from the board.
 struct counts_t {
@@ -152,50 +143,7 @@ sint16 to_int16(int value) {
 
 }  // namespace
 
-void material_init() {
-    material_parameter();
-    for (int thread = 0; thread < 16; thread++) {
-        MaterialCache[thread].table = nullptr;
-        MaterialCache[thread].size = 0;
-        MaterialCache[thread].mask = 0;
-        MaterialCache[thread].probes = 0;
-        MaterialCache[thread].hits = 0;
-    }
-}
-
-// Thread 0 always gets a cache, even if "Number of Threads" was set below 1: the main
-// thread evaluates in every search.
-void material_alloc() {
-    const int threads = threads_count();
-    for (int thread = 0; thread < threads; thread++) {
-        material_cache_t* cache = &MaterialCache[thread];
-        if (cache->table == nullptr) {
-            cache->table = static_cast<material_info_t*>(my_malloc(sizeof(material_info_t) * MaterialCacheSize));
-        }
-        cache->size = MaterialCacheSize;
-        cache->mask = MaterialCacheSize - 1;
-        material_clear(thread);
-    }
-}
-
-// Releases every allocated cache (all 16 slots, so a changed thread count cannot leak one).
-void material_free() {
-    for (int thread = 0; thread < 16; thread++) {
-        material_cache_t* cache = &MaterialCache[thread];
-        if (cache->table != nullptr) my_free(cache->table);
-        cache->table = nullptr;
-        cache->size = 0;
-        cache->mask = 0;
-    }
-}
-
-void material_clear(int thread) {
-    ASSERT(thread >= 0 && thread < 16);
-    material_cache_t* cache = &MaterialCache[thread];
-    if (cache->table != nullptr) memset(cache->table, 0, sizeof(material_info_t) * cache->size);
-    cache->probes = 0;
-    cache->hits = 0;
-}
+void material_init() { material_parameter(); }
 
 void material_parameter() {
     // Entries hold weighted scores: new settings empty the caches, as for the pawns.
@@ -204,30 +152,16 @@ void material_parameter() {
     if (weight == MaterialWeight && exchange == ExchangeBonus) return;
     MaterialWeight = weight;
     ExchangeBonus = exchange;
-    for (int thread = 0; thread < 16; thread++) material_clear(thread);
+    thread_cache_clear(&MaterialCache);
 }
 
 void material_stats(int thread, uint64* probes, uint64* hits) {
-    ASSERT(thread >= 0 && thread < 16);
-    *probes = MaterialCache[thread].probes;
-    *hits = MaterialCache[thread].hits;
+    thread_cache_stats(&MaterialCache, thread, probes, hits);
 }
 
 void material_get_info(material_info_t* info, const board_t* board, int thread) {
-    ASSERT(thread >= 0 && thread < 16);
-    material_cache_t* cache = &MaterialCache[thread];
-    ASSERT(cache->table != nullptr);
-    const uint32 lock = uint32(board->material_key >> 32);
-    material_info_t* entry = &cache->table[uint32(board->material_key) & cache->mask];
-    cache->probes++;
-    if (entry->lock == lock) {
-        cache->hits++;
-        *info = *entry;
-        return;
-    }
-    material_comp_info(entry, board);
-    entry->lock = lock;
-    *info = *entry;
+    thread_cache_probe(&MaterialCache, board->material_key, thread, info,
+                       [board](material_info_t* entry) { material_comp_info(entry, board); });
 }
 
 void material_comp_info(material_info_t* info, const board_t* board) {

@@ -3,14 +3,17 @@
 // the per-side draw scales and a few rule flags), cached per material key.
 //
 // Invariants and hazards:
-// - Each search thread owns cache `thread` (0..15); nothing is shared, so no lock.
-//   A thread must only ever pass its own number.
-// - An entry depends on the counts and on MaterialWeight / ExchangeBonus; entries
-//   stored before those options change stay in the cache (never invalidated).
+// - A thread cache (thread_cache.h): each search thread owns table `thread`; nothing is
+//   shared, so no lock. A thread must only ever pass its own number. eval_cache.h
+//   allocates, releases and empties it with the evaluation's other caches.
+// - An entry depends on the counts, on MaterialWeight / ExchangeBonus and on the
+//   parameter table; material_parameter empties the cache when one of the two options
+//   changes, eval_parameter when anything does.
 // - A lock of 0 marks an empty slot; a miss simply overwrites the slot.
 #pragma once
 
 #include "board/board.h"
+#include "eval/thread_cache.h"
 #include "system/util.h"
 
 // Recognised material configurations (White's men named first, then Black's).
@@ -70,13 +73,12 @@ struct material_info_t {
     sint16 endgame;
 };
 
+extern thread_cache_t<material_info_t, MaterialCacheSize> MaterialCache;
+
 extern int MaterialWeight;  // "Material" as a weight on base 256
 extern int ExchangeBonus;   // "Varn Exchange Bonus", centipawns
 
 void material_init();
-void material_alloc();
-void material_free();
-void material_clear(int thread);
 void material_parameter();
 
 // Probe and hit counts of one thread's cache since its last clear (for the benchmark).

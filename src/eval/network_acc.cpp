@@ -15,7 +15,7 @@ namespace {
 const int RingMask = BoardChangeRing - 1;
 
 // The tag of each accumulator: the position key it holds the sums of, 0 for none.
-uint64 AccKey[NetworkThreadMax][BoardChangeRing];
+uint64 AccKey[ThreadMax][BoardChangeRing];
 // The accumulators: [thread][ply & RingMask][perspective][H], 64-byte aligned.
 sint16* AccMemory = nullptr;
 int AccHidden = 0;
@@ -50,11 +50,13 @@ void acc_apply(sint16* dst, const sint16* src, const board_change_t* change) {
 
 }  // namespace
 
+void network_acc_clear() { memset(AccKey, 0, sizeof(AccKey)); }
+
 void network_acc_resize(int hidden) {
-    memset(AccKey, 0, sizeof(AccKey));
+    network_acc_clear();
     if (hidden == AccHidden && AccMemory != nullptr) return;
     free(AccMemory);
-    const size_t bytes = size_t(NetworkThreadMax) * BoardChangeRing * 2 * size_t(hidden) * sizeof(sint16);
+    const size_t bytes = size_t(ThreadMax) * BoardChangeRing * 2 * size_t(hidden) * sizeof(sint16);
     AccMemory = static_cast<sint16*>(aligned_alloc(64, bytes));
     if (AccMemory == nullptr) my_fatal("network_acc_resize(): out of memory\n");
     AccHidden = hidden;
@@ -77,7 +79,7 @@ void network_acc_refresh(const board_t* board, sint16* acc) {
 }
 
 const sint16* network_acc_current(const board_t* board, int thread) {
-    ASSERT(thread >= 0 && thread < NetworkThreadMax);
+    ASSERT(thread >= 0 && thread < ThreadMax);
     uint64* tags = AccKey[thread];
     const int ply = board->key_stack_size;
     if (tags[ply & RingMask] == board->position_key) return acc_slot(thread, ply);

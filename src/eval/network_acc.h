@@ -16,14 +16,16 @@
 // - An accumulator is trusted only when its tag equals the key of its ply on the board's
 //   own line, and a change record only when both its keys do, so nothing stale is used.
 // - network_acc_resize empties every ring; it runs between searches whenever the network
-//   in use changes.
+//   in use changes. network_acc_clear empties them too (with the evaluation's other
+//   per-thread caches, eval_cache_clear_all); no answer depends on it, as every
+//   accumulator is checked against its position's key.
+// - There is a ring for each of the ThreadMax threads that may exist.
 #pragma once
 
 #include "board/board.h"
 #include "board/colour.h"
 #include "eval/network.h"
-
-const int NetworkThreadMax = 16;  // "Number of Threads" is at most 16
+#include "system/thread_count.h"
 
 // The feature of a man (12-index piece12 = 2 * type + colour, 64-index square) for one
 // perspective (network.h).
@@ -33,6 +35,8 @@ inline int network_feature(int persp, int piece12, int square64) {
 
 // (Re)allocates the rings for H hidden units and empties them.
 void network_acc_resize(int hidden);
+// Empties every ring: no accumulator is known.
+void network_acc_clear();
 
 // The accumulator of the board's position ([2][H], White's perspective first), brought up
 // to date in the ring of `thread`.

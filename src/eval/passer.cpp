@@ -15,7 +15,7 @@ namespace {
 // it, so the pawn cannot simply run.
 bool own_man_ahead(const board_t* board, int c, int file, int r) {
     for (const int* p = board->piece_list[c]; *p != 0; p++) {
-        if ((*p & 15) == file && ((*p >> 4) ^ RankMask[c]) > r) return true;
+        if (square_file(*p) == file && square_rank_rel(*p, c) > r) return true;
     }
     return false;
 }
@@ -24,20 +24,20 @@ bool own_man_ahead(const board_t* board, int c, int file, int r) {
 
 int eval_passer_base(const board_t* board, int c, int sq) {
     const int o = c ^ 1;
-    const int file = sq & 15;
+    const int file = square_file(sq);
     const int r = square_rank_rel(sq, c);
     const int prom = PromoteRank[c] | file;
     if (board->piece_count[o] == 1) {
         // Rule of the square, the double step included.
         if (!own_man_ahead(board, c, file, r)) {
-            const int from = r == 5 ? sq + PawnMoveInc[c] : sq;
+            const int from = r == Rank2 ? sq + PawnMoveInc[c] : sq;
             const int race = distance(from, prom) + (board->side_to_move == o ? 1 : 0);
             if (distance(board->piece_list[o][0], prom) > race) return EvalParam.passer_unstoppable;
         }
         // Own king escorting the pawn to the promotion square (not in front of a rook pawn).
         const int king = board->piece_list[c][0];
         if (distance(king, prom) <= 1 && distance(king, sq) <= 1 &&
-            ((king & 15) != file || (file != FileA && file != FileH))) {
+            (square_file(king) != file || (file != FileA && file != FileH))) {
             return EvalParam.passer_unstoppable;
         }
     }
@@ -60,7 +60,7 @@ void eval_passers(const board_t* board, const pawn_info_t* pawn, int po[2], int 
             const int file = FileA + bit;
             // The most advanced of c's pawns on the file.
             const int r = BitLast[board->pawn_file_bits[c][file]];
-            const int sq = ((r ^ RankMask[c]) << 4) | file;
+            const int sq = square_make(file, r ^ RankMask[c]);
             const int front = sq + PawnMoveInc[c];
 
             po[c] += quad(P.passer_opening_min, P.passer_opening_max, r);

@@ -25,7 +25,7 @@ struct side_t {
 };
 
 // The 64-square set bit of a square.
-constexpr uint64 bit(int square) { return uint64(1) << square_to_64_fast(square); }
+constexpr uint64 bit(int square) { return uint64(1) << square_to_64(square); }
 
 // The squares of White's trapped bishops below (Black's: the ranks mirrored). Few
 // positions have a man of the side there, so the set screens out the four tests at once.

@@ -10,22 +10,13 @@
 #include "board/board.h"
 #include "eval/eval_param.h"
 #include "system/option.h"
-#include "system/thread_count.h"
+
+thread_cache_t<pawn_info_t, PawnCacheSize> PawnCache;
 
 int PawnStructureWeight = 256;
 int QuadRankWeight[16];
 
 namespace {
-
-struct pawn_cache_t {
-    pawn_info_t* table;
-    uint32 size;
-    uint32 mask;
-    uint64 probes;  // statistics for the benchmark
-    uint64 hits;
-};
-
-pawn_cache_t PawnCache[16];
 
 // Penalties and bonuses of one colour's pawns, opening and endgame.
 void eval_colour_pawns(const board_t* board, int c, int* opening, int* endgame, pawn_info_t* info, int* file_set) {
@@ -37,8 +28,8 @@ void eval_colour_pawns(const board_t* board, int c, int* opening, int* endgame, 
 
     for (const int* p = board->pawn_list[c]; *p != 0; p++) {
         const int sq = *p;
-        const int f = sq & 15;
-        const int r = (sq >> 4) ^ RankMask[c];
+        const int f = square_file(sq);
+        const int r = square_rank_rel(sq, c);
 
         // Everything in c's frame: the opponent's sets are reversed. Those of the files
         // beside are read only by the tests that want them: most pawns are not open and
@@ -58,7 +49,7 @@ void eval_colour_pawns(const board_t* board, int c, int* opening, int* endgame, 
             } else if ((neighbours & BitAhead1[r]) != 0) {
                 // A neighbour one rank ahead: it can catch up unless stopped at once.
                 backward = (both & BitAhead1[r]) != 0 || (enemies() & BitAhead2[r]) != 0;
-            } else if (r == 5 && (neighbours & BitEQ[r + 2]) != 0) {
+            } else if (r == Rank2 && (neighbours & BitEQ[r + 2]) != 0) {
                 // A neighbour two ranks ahead, joined by the double step.
                 backward = (both & BitAhead2[r]) != 0 || (enemies() & BitAhead3[r]) != 0;
             } else {
@@ -120,7 +111,7 @@ int single_file_square(const board_t* board, int c, int file_set) {
     const int rear = BitFirst[own];
     const int front = BitLast[own];
     if ((enemies & BitGT[rear]) != 0) return 0;
-    return ((front ^ RankMask[c]) << 4) | f;
+    return square_make(f, front ^ RankMask[c]);
 }
 
 }  // namespace
@@ -128,50 +119,10 @@ int single_file_square(const board_t* board, int c, int file_set) {
 void pawn_init() {
     pawn_parameter();
     for (int r = 0; r < 16; r++) QuadRankWeight[r] = 0;
-    QuadRankWeight[7] = 26;    // fourth rank
-    QuadRankWeight[8] = 77;    // fifth
-    QuadRankWeight[9] = 154;   // sixth
-    QuadRankWeight[10] = 256;  // seventh
-    for (int thread = 0; thread < 16; thread++) {
-        PawnCache[thread].table = nullptr;
-        PawnCache[thread].size = 0;
-        PawnCache[thread].mask = 0;
-        PawnCache[thread].probes = 0;
-        PawnCache[thread].hits = 0;
-    }
-}
-
-// Thread 0 always gets a cache, even if "Number of Threads" was set below 1.
-void pawn_alloc() {
-    const int threads = threads_count();
-    for (int thread = 0; thread < threads; thread++) {
-        pawn_cache_t* cache = &PawnCache[thread];
-        if (cache->table == nullptr) {
-            cache->table = static_cast<pawn_info_t*>(my_malloc(sizeof(pawn_info_t) * PawnCacheSize));
-        }
-        cache->size = PawnCacheSize;
-        cache->mask = PawnCacheSize - 1;
-        pawn_clear(thread);
-    }
-}
-
-// Releases every allocated cache (all 16 slots, so a changed thread count cannot leak one).
-void pawn_free() {
-    for (int thread = 0; thread < 16; thread++) {
-        pawn_cache_t* cache = &PawnCache[thread];
-        if (cache->table != nullptr) my_free(cache->table);
-        cache->table = nullptr;
-        cache->size = 0;
-        cache->mask = 0;
-    }
-}
-
-void pawn_clear(int thread) {
-    ASSERT(thread >= 0 && thread < 16);
-    pawn_cache_t* cache = &PawnCache[thread];
-    if (cache->table != nullptr) memset(cache->table, 0, sizeof(pawn_info_t) * cache->size);
-    cache->probes = 0;
-    cache->hits = 0;
+    QuadRankWeight[Rank4] = 26;
+    QuadRankWeight[Rank5] = 77;
+    QuadRankWeight[Rank6] = 154;
+    QuadRankWeight[Rank7] = 256;
 }
 
 void pawn_parameter() {
@@ -180,30 +131,14 @@ void pawn_parameter() {
     const int weight = option_get_weight("Pawn Structure");
     if (weight == PawnStructureWeight) return;
     PawnStructureWeight = weight;
-    for (int thread = 0; thread < 16; thread++) pawn_clear(thread);
+    thread_cache_clear(&PawnCache);
 }
 
-void pawn_stats(int thread, uint64* probes, uint64* hits) {
-    ASSERT(thread >= 0 && thread < 16);
-    *probes = PawnCache[thread].probes;
-    *hits = PawnCache[thread].hits;
-}
+void pawn_stats(int thread, uint64* probes, uint64* hits) { thread_cache_stats(&PawnCache, thread, probes, hits); }
 
 void pawn_get_info(pawn_info_t* info, const board_t* board, int thread) {
-    ASSERT(thread >= 0 && thread < 16);
-    pawn_cache_t* cache = &PawnCache[thread];
-    ASSERT(cache->table != nullptr);
-    const uint32 lock = uint32(board->pawn_key >> 32);
-    pawn_info_t* entry = &cache->table[uint32(board->pawn_key) & cache->mask];
-    cache->probes++;
-    if (entry->lock == lock) {
-        cache->hits++;
-        *info = *entry;
-        return;
-    }
-    pawn_comp_info(entry, board);
-    entry->lock = lock;
-    *info = *entry;
+    thread_cache_probe(&PawnCache, board->pawn_key, thread, info,
+                       [board](pawn_info_t* entry) { pawn_comp_info(entry, board); });
 }
 
 // Never inlined into the probe: the miss is the rare path, and taken into the evaluation

@@ -9,13 +9,11 @@
 
 namespace {
 
-bool same_colour(int a, int b) { return (((a ^ (a >> 4)) ^ (b ^ (b >> 4))) & 1) == 0; }
-
 // The mirror that makes `pawn_side` play upward with its pawn on the a..d files:
 // top-bottom for a Black pawn, then left-right when the pawn is on e..h.
 int normaliser(const board_t* board, int pawn_side) {
     int mirror = pawn_side == 1 ? 0xF0 : 0;
-    if (square_file(board->pawn_list[pawn_side][0] ^ mirror) > 7) mirror ^= 0x0F;
+    if (square_file(board->pawn_list[pawn_side][0] ^ mirror) > FileD) mirror ^= 0x0F;
     return mirror;
 }
 
@@ -78,7 +76,7 @@ bool recog_draw(const board_t* board, int thread) {
         const int k = board->piece_list[side ^ 1][0] ^ m;
         return recog_pawn_ending_draw(P, K, k, board->side_to_move != side);
     }
-    case KindKBKB: return same_colour(board->piece_list[0][1], board->piece_list[1][1]);
+    case KindKBKB: return square_same_colour(board->piece_list[0][1], board->piece_list[1][1]);
     case KindKBPK:
     case KindKKBP: {
         const int side = mat.kind == KindKBPK ? 0 : 1;
@@ -86,7 +84,7 @@ bool recog_draw(const board_t* board, int thread) {
         const int P = board->pawn_list[side][0] ^ m;
         const int k = board->piece_list[side ^ 1][0] ^ m;
         const int B = board->piece_list[side][1] ^ m;
-        return square_file(P) == FileA && distance(k, A8) <= 1 && !same_colour(B, A8);
+        return square_file(P) == FileA && distance(k, A8) <= 1 && !square_same_colour(B, A8);
     }
     default: return false;
     }

@@ -9,19 +9,13 @@
 
 namespace {
 
-// Two squares have the same colour when file + rank has the same parity.
-bool same_colour(int a, int b) { return (((a ^ (a >> 4)) ^ (b ^ (b >> 4))) & 1) == 0; }
-
 // True when none of colour's bishops stands on a square of the colour of `square`.
 bool no_bishop_on_colour_of(const board_t* board, int colour, int square) {
     for (const int* p = &board->piece_list[colour][1]; *p != 0; p++) {
-        if (PieceOrder[board->squares[*p]] == 2 && same_colour(*p, square)) return false;
+        if (PieceOrder[board->squares[*p]] == 2 && square_same_colour(*p, square)) return false;
     }
     return true;
 }
-
-// Relative rank index of a square for colour c (4 = first rank .. 11 = eighth).
-int relative_rank(int square, int c) { return square_rank(square) ^ RankMask[c]; }
 
 // Bishop b controls some square of the pawn's path from the square in front of P to the
 // promotion square, with the defending king k not standing between (no other blocker).
@@ -75,14 +69,14 @@ void colour_flag_rules(const board_t* board, const material_info_t* mat, const p
     }
     // 2. The defending king blockades the pawn file on a square the bishop cannot attack.
     if ((flags & PawnsVsPieceFlag) != 0 && single != 0 && square_file(their_king) == square_file(single) &&
-        relative_rank(their_king, c) > relative_rank(single, c) && no_bishop_on_colour_of(board, c, their_king)) {
+        square_rank_rel(their_king, c) > square_rank_rel(single, c) && no_bishop_on_colour_of(board, c, their_king)) {
         w[c] = 1;
     }
     // 3. Knight and pawn, the king in front of a pawn not yet past the sixth rank.
     if ((flags & KnightPawnFlag) != 0) {
         const int p = board->pawn_list[c][0];
-        if (square_file(their_king) == square_file(p) && relative_rank(their_king, c) > relative_rank(p, c) &&
-            relative_rank(p, c) <= 9) {
+        if (square_file(their_king) == square_file(p) && square_rank_rel(their_king, c) > square_rank_rel(p, c) &&
+            square_rank_rel(p, c) <= Rank6) {
             w[c] = 1;
         }
     }
@@ -129,7 +123,7 @@ bool kind_rule_draw(const board_t* board, int kind) {
     case KindKBKBP: {
         eval_normalised_list(list, board, kind == KindKBPKB ? 0 : 1);
         // [K, B, P, k, b]
-        return !same_colour(list[1], list[4]) && bishop_stops_pawn(list[2], list[3], list[4]);
+        return !square_same_colour(list[1], list[4]) && bishop_stops_pawn(list[2], list[3], list[4]);
     }
     default: return false;
     }
@@ -146,7 +140,7 @@ void eval_normalised_list(int list[], const board_t* board, int colour) {
     list[n] = 0;
     ASSERT(n <= 5);
     int mirror = 0;
-    if (board->pawn_count[colour] > 0 && square_file(board->pawn_list[colour][0]) >= 8) mirror ^= 0x0F;
+    if (board->pawn_count[colour] > 0 && square_file(board->pawn_list[colour][0]) >= FileE) mirror ^= 0x0F;
     if (colour == 1) mirror ^= 0xF0;
     for (int i = 0; i < n; i++) list[i] ^= mirror;
 }
@@ -249,7 +243,7 @@ void eval_early_scale(const board_t* board, const material_info_t* mat, const pa
 void eval_late_scale(const board_t* board, const material_info_t* mat, int w[2]) {
     if ((mat->flags & BishopEndingFlag) == 0) return;
     // One bishop each, the second entry of each piece list.
-    if (same_colour(board->piece_list[0][1], board->piece_list[1][1])) return;
+    if (square_same_colour(board->piece_list[0][1], board->piece_list[1][1])) return;
     for (int c = 0; c < 2; c++) {
         if (w[c] == 16) w[c] = EvalParam.scale_opposite_bishops;
     }

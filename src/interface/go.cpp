@@ -83,11 +83,9 @@ const char* argument(const char* text, char word[]) {
     return rest;
 }
 
-// The closing lines of a search: statistics, table fill, and the best move of the deepest thread.
-void report_best_move() {
+// The closing figures of a search: its time, nodes and speed, and the table fill.
+void report_search_figures() {
     const int threads = threads_count();
-
-    // 1-2.
     sint64 nodes = 0;
     double speed = 0.0;
     for (int i = 0; i < threads; i++) {
@@ -97,36 +95,61 @@ void report_best_move() {
     send("info time %.0f nodes %lld nps %.0f cpuload %.0f", SearchCurrent[0].elapsed * 1000.0, (long long)nodes, speed,
          SearchCurrent[0].cpu_usage * 1000.0);
     trans_stats(Trans);
+}
 
-    // 3. The deepest line 0; ties go to the higher value, then the lower thread. The
-    //    weakened search has put its choice into the main thread's line 0.
+// The "bestmove" line.
+void report_answer() {
+    const int threads = threads_count();
+
+    // 1. The answer is the line the GUI saw last at the top ("multipv 1"): the deepest
+    //    line, the best-scored one of its depth. With one line it is the deepest thread's
+    //    line 0, since every new line 0 that improves on it is printed. With several lines
+    //    a later line of the iteration can score above line 0's move and is printed first;
+    //    answering line 0 would contradict it. The weakened search chooses its own move
+    //    among its lines (it has put it into the main thread's line 0), whatever it showed.
+    //    With nothing printed (a node limit reached within depth 1), the deepest line 0;
+    //    ties go to the higher value, then the lower thread.
+    const report_line_t* shown = SearchInput.strength_limited ? nullptr : search_shown_best();
     int chosen = 0;
     for (int i = 1; i < threads && !SearchInput.strength_limited; i++) {
         const search_line_t* best = &SearchBest[chosen][0];
         const search_line_t* line = &SearchBest[i][0];
         if (line->depth > best->depth || (line->depth == best->depth && line->value > best->value)) chosen = i;
     }
-
-    // 4. A position without legal moves has no best move: the UCI null move says so.
     const search_line_t* line = &SearchBest[chosen][0];
-    if (line->move == NoMove) {
+    const int move = shown != nullptr ? shown->move : line->move;
+    int ponder = NoMove;
+    if (shown != nullptr) {
+        ponder = shown->ponder;
+    } else if (line->pv[0] == line->move && move_is_ok(line->pv[1])) {
+        ponder = line->pv[1];
+    }
+
+    // 2. A position without legal moves has no best move: the UCI null move says so.
+    if (move == NoMove) {
         send("bestmove 0000");
         return;
     }
     char move_string[MoveStringSize];
-    search_move_text(line->move, move_string, MoveStringSize);
-    if (line->pv[0] == line->move && move_is_ok(line->pv[1])) {
+    search_move_text(move, move_string, MoveStringSize);
+    if (ponder != NoMove) {
         char ponder_string[MoveStringSize];
-        search_move_text(line->pv[1], ponder_string, MoveStringSize);
+        search_move_text(ponder, ponder_string, MoveStringSize);
         send("bestmove %s ponder %s", move_string, ponder_string);
     } else {
         send("bestmove %s", move_string);
     }
 }
 
+// The closing lines of a search: its figures and the best move.
+void report_best_move() {
+    report_search_figures();
+    report_answer();
+}
+
 }  // namespace
 
-void go_parse(const char string[], go_request_t* request, board_t* board) {
+void go_request_parse(const char string[], go_request_t* request, board_t* board) {
     request->wtime = request->btime = request->winc = request->binc = request->movetime = -1.0;
     request->depth = request->mate = request->movestogo = -1;
     request->infinite = request->ponder = false;
@@ -216,6 +239,7 @@ void go_limits(const go_request_t* request, int side_to_move) {
         // rest is shared out over the moves to go, and half of it may go into one move
         // that needs it.
         SearchInput.time_cap_on = true;
+        SearchInput.on_clock = true;
         const double overhead = option_get_int_in_range("Move Overhead") / 1000.0;
         double time_max = 0.95 * time - overhead;
         if (time_max < 0.0) time_max = 0.0;
@@ -237,11 +261,11 @@ void go_limits(const go_request_t* request, int side_to_move) {
     if (request->ponder || request->infinite) SearchInput.until_stop = true;
 }
 
-void parse_go(const char string[]) {
+void go_run(const char string[]) {
     if (go_busy()) return;
 
     go_request_t request;
-    go_parse(string, &request, &SearchInput.position);
+    go_request_parse(string, &request, &SearchInput.position);
     search_clear();
     go_limits(&request, SearchInput.position.side_to_move);
 
@@ -253,6 +277,17 @@ void parse_go(const char string[]) {
 
     const int threads = threads_count();
     for (int i = 0; i < threads; i++) search_update_current(i);
+
+    // The weakened engine on a clock shows the figures of its search, then takes its
+    // thinking time before it answers; meanwhile the input is read as during the search
+    // ("stop" answers at once, "isready" and "quit" as ever).
+    if (search_strength_pauses()) {
+        report_search_figures();
+        search_strength_wait();
+        GoState.search_running = false;
+        report_answer();
+        return;
+    }
 
     GoState.search_running = false;
     GoState.bestmove_pending = GoState.bestmove_delayed;

@@ -4,6 +4,8 @@
 // runs nested in it through the search's poll, where "stop" and "ponderhit" end the
 // search or its wait. A "go" with "ponder" or "infinite" holds its best move until one
 // of them arrives, also when the search ends by itself (the best move is then pending).
+// The weakened engine on a clock pauses after its search before it answers; the search
+// counts as running until then, so that the input is handled as during the search.
 #pragma once
 
 #include "board/board.h"
@@ -35,16 +37,19 @@ extern go_state_t GoState;
 // are then ignored.
 inline bool go_busy() { return GoState.search_running || GoState.bestmove_pending; }
 
-// Reads the words of a "go" line. A keyword that needs a number at the end of the line
-// is fatal ("parse_go(): missing argument"); other odd words are skipped. The words after
-// "searchmoves" up to the next keyword are read as moves of the board (skipped when they
-// are not legal there, or when there is no board).
-void go_parse(const char string[], go_request_t* request, board_t* board = nullptr);
+// The parser alone: reads the words of a "go" line into the request, and changes nothing
+// else. A keyword that needs a number at the end of the line is fatal (the engine's
+// message "parse_go(): missing argument", which GUIs and tests see, keeps its old wording);
+// other odd words are skipped. The words after "searchmoves" up to the next keyword are
+// read as moves of the board (skipped when they are not legal there, or when there is no
+// board).
+void go_request_parse(const char string[], go_request_t* request, board_t* board = nullptr);
 // Turns the request into the limits of SearchInput (after search_clear), for the side to move.
 void go_limits(const go_request_t* request, int side_to_move);
 
-// The go handler: limits, the search, and the best move (now or once owed).
-void parse_go(const char string[]);
+// Runs a "go" line: its request, the limits, the search, and the best move (now or once
+// owed). Returns when the search has ended.
+void go_run(const char string[]);
 void go_stop();
 void go_ponderhit();
 // All three flags false (the command loop's start).

@@ -24,7 +24,8 @@ int main() {
     // 4. Options, before any module reads one.
     option_init();
 
-    // 5-11. Board geometry, piece values, attack tables, make's castling table, keys.
+    // 5-11. Board geometry, piece values, attack tables, make's castling table, keys, and
+    //       the processor's population count for the evaluation.
     startup_tables_init();
 
     // 12. The transposition-table record, empty, no memory yet.
@@ -36,6 +37,6 @@ int main() {
     egbb_load("c:/egbb/", 16777216);
 
     // 15. The command loop never returns.
-    loop();
+    protocol_loop();
     return 0;
 }

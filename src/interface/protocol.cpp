@@ -1,5 +1,5 @@
 // The UCI command loop. One line is one command; the same executor runs nested inside
-// a search (through event()), where the flags below keep it from touching anything the
+// a search (through protocol_poll()), where the flags below keep it from touching anything the
 // search is using.
 
 #include "interface/protocol.h"
@@ -13,9 +13,7 @@
 #include "eval/egbb.h"
 #include "eval/eval.h"
 #include "eval/eval_cache.h"
-#include "eval/material.h"
 #include "eval/network.h"
-#include "eval/pawn.h"
 #include "interface/go.h"
 #include "interface/position_command.h"
 #include "interface/startup.h"
@@ -24,6 +22,7 @@
 #include "search/threads.h"
 #include "search/trans.h"
 #include "system/option.h"
+#include "system/thread_count.h"
 #include "system/util.h"
 #include "system/version.h"
 
@@ -38,13 +37,9 @@ bool engine_initialised;
 // True when the line begins with the given text (its blank included).
 bool string_start_with(const char string[], const char start[]) { return strncmp(string, start, strlen(start)) == 0; }
 
-// "Number of Threads" as the engine applies it: 1 to 16. Below 1 (0, a negative number,
+// "Number of Threads" as the engine applies it: 1 to ThreadMax. Below 1 (0, a negative number,
 // text) would leave the main thread without its caches and records.
-int thread_count_option() {
-    const int threads = option_get_int("Number of Threads");
-    if (threads < 1) return 1;
-    return threads > ThreadMax ? ThreadMax : threads;
-}
+int thread_count_option() { return thread_count_clamp(option_get_int("Number of Threads")); }
 
 // The one-time initialisation, deferred so that options sent before the first
 // "isready", "position" or "go" decide table sizes and the thread count.
@@ -66,12 +61,8 @@ void clear_hash() {
     if (!engine_initialised) return;  // nothing exists yet
     trans_clear(Trans);
     const int threads = threads_count();
-    for (int thread = 0; thread < threads; thread++) {
-        sort_clear(thread);
-        pawn_clear(thread);
-        material_clear(thread);
-    }
-    eval_cache_clear();
+    for (int thread = 0; thread < threads; thread++) sort_clear(thread);
+    eval_cache_clear_all();
 }
 
 // A button is set by its name alone: "setoption name Clear Hash" (some GUIs add
@@ -114,11 +105,9 @@ void parse_setoption(char string[]) {
             }
             if (my_string_equal(name, "Number of Threads") && thread_count_option() != NumberThreads) {
                 exit_threads();
-                pawn_free();
-                material_free();
+                eval_cache_free_all();
                 NumberThreads = thread_count_option();
-                pawn_alloc();
-                material_alloc();
+                eval_cache_alloc_all();
                 search_clear();
                 start_suspend_threads();
             }
@@ -130,7 +119,7 @@ void parse_setoption(char string[]) {
 }
 
 // Reads one line and executes it. The buffer is local, so a nested activation
-// (inside a search, through event()) has its own.
+// (inside a search, through protocol_poll()) has its own.
 void process_command_line() {
     char string[LineSize];
     if (!my_file_read_line(stdin, string, LineSize)) my_exit(EXIT_SUCCESS);  // end of input
@@ -145,7 +134,7 @@ void process_command_line() {
     } else if (string_start_with(string, "go ")) {
         if (!go_busy()) {
             deferred_init();
-            parse_go(string);
+            go_run(string);
         }
     } else if (strcmp(string, "isready") == 0) {
         if (!go_busy()) deferred_init();
@@ -174,14 +163,15 @@ void process_command_line() {
     } else if (strcmp(string, "ucinewgame") == 0) {
         if (!go_busy() && engine_initialised) {
             trans_clear(Trans);
+            eval_cache_clear_all();
         }
     }
 }
 
 }  // namespace
 
-void loop() {
-    SearchInputHook = event;
+void protocol_loop() {
+    SearchInputHook = protocol_poll;
     engine_initialised = false;
     go_reset();
 
@@ -191,6 +181,6 @@ void loop() {
     for (;;) process_command_line();
 }
 
-void event() {
+void protocol_poll() {
     while (!search_flag_get(&SearchInfo[0].stop_request) && input_available()) process_command_line();
 }

@@ -10,7 +10,9 @@
 #include "board/value.h"
 #include "board/vector.h"
 #include "book/book.h"
+#include "eval/activity.h"
 #include "eval/eval.h"
+#include "eval/eval_cache.h"
 #include "eval/material.h"
 #include "eval/network.h"
 #include "eval/pawn.h"
@@ -29,13 +31,13 @@ void startup_tables_init() {
     hash_init();
     network_init();
     search_full_reduction_init();
+    activity_init();
 }
 
 void startup_eval_init() {
     pawn_init();
-    pawn_alloc();
     material_init();
-    material_alloc();
+    eval_cache_alloc_all();
     pst_init();
     eval_init();
 }

@@ -101,7 +101,7 @@ int move_from_string(const char string[], const board_t* board) {
                (square_file(to) == FileH || square_file(to) == FileA)) {
         // The king taking its own rook, as Chess960-minded interfaces write castling.
         int king_to = square_file(to) == FileH ? from + 2 : from - 2;
-        move = (move & ~63) | SquareTo64[king_to] | MoveCastle;
+        move = (move & ~63) | square_to_64(king_to) | MoveCastle;
     }
     return move;
 }

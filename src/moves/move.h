@@ -33,8 +33,8 @@ const int MovePromoteFlags = 0xF000;
 
 const int MoveStringSize = 6;  // "e7e8q" and its terminator
 
-inline int move_make(int from, int to) { return (SquareTo64[from] << 6) | SquareTo64[to]; }
-inline int move_make_flags(int from, int to, int flags) { return (SquareTo64[from] << 6) | SquareTo64[to] | flags; }
+inline int move_make(int from, int to) { return (square_to_64(from) << 6) | square_to_64(to); }
+inline int move_make_flags(int from, int to, int flags) { return (square_to_64(from) << 6) | square_to_64(to) | flags; }
 inline int move_from(int move) { return SquareFrom64[(move >> 6) & 63]; }
 inline int move_to(int move) { return SquareFrom64[move & 63]; }
 inline int move_kind(int move) { return (move >> 14) & 3; }

@@ -30,13 +30,13 @@ static bool castle_gives_check(board_t* board, int move) {
     const int king_from = move_from(move), king_to = move_to(move);
     const int rook_from = king_to > king_from ? king_to + 1 : king_to - 2;  // the h- or a-file corner
     const int rook_to = (king_from + king_to) / 2;                          // the square the king crosses
-    const uint64 moved = (uint64(1) << square_to_64_fast(king_from)) ^ (uint64(1) << square_to_64_fast(king_to)) ^
-                         (uint64(1) << square_to_64_fast(rook_from)) ^ (uint64(1) << square_to_64_fast(rook_to));
+    const uint64 moved = (uint64(1) << square_to_64(king_from)) ^ (uint64(1) << square_to_64(king_to)) ^
+                         (uint64(1) << square_to_64(rook_from)) ^ (uint64(1) << square_to_64(rook_to));
     const uint64 occupied = board->occupied ^ moved;
-    const int ok64 = square_to_64_fast(king_square(board, colour_opp(board->side_to_move)));
+    const int ok64 = square_to_64(king_square(board, colour_opp(board->side_to_move)));
     // A king landing next to the other king "attacks" it as the played-out answer would
     // say, though such a castle is no legal move.
-    const uint64 attackers = rook_reach(occupied, square_to_64_fast(rook_to)) | KingReach[square_to_64_fast(king_to)];
+    const uint64 attackers = rook_reach(occupied, square_to_64(rook_to)) | KingReach[square_to_64(king_to)];
     return ((attackers >> ok64) & 1) != 0;
 }
 
@@ -75,7 +75,7 @@ void gen_quiet_checks(list_t* list, board_t* board) {
         while (sq[t] == Empty) t += u;
         if (t == ok) {
             candidates[candidate_count++] = s;
-            candidate_set |= uint64(1) << square_to_64_fast(s);
+            candidate_set |= uint64(1) << square_to_64(s);
         }
     }
     candidates[candidate_count] = NoSquare;
@@ -110,13 +110,13 @@ void gen_quiet_checks(list_t* list, board_t* board) {
     //    squares along each ray nearest first.
     const uint64 occupied = board->occupied;
     const uint64 empty = ~occupied;
-    const int ok64 = square_to_64_fast(ok);
+    const int ok64 = square_to_64(ok);
     const uint64 diagonal_checks = bishop_reach(occupied, ok64) & empty;
     const uint64 straight_checks = rook_reach(occupied, ok64) & empty;
     const uint64 knight_checks = KnightReach[ok64] & empty;
     for (const int* ptr = board->piece_list[me] + 1; *ptr != NoSquare; ptr++) {
         const int from = *ptr;
-        const int from64 = square_to_64_fast(from);
+        const int from64 = square_to_64(from);
         if (((candidate_set >> from64) & 1) != 0) continue;
         const int piece = sq[from];
         const int base = from64 << 6;

@@ -75,11 +75,11 @@ static inline void square_remove(board_t* board, int s, int p) {
     int i = board->list_index[s];
     board->squares[s] = Empty;
     board->list_index[s] = -1;
-    board->occupied ^= uint64(1) << square_to_64_fast(s);
-    board->colour_occupied[colour] ^= uint64(1) << square_to_64_fast(s);
+    board->occupied ^= uint64(1) << square_to_64(s);
+    board->colour_occupied[colour] ^= uint64(1) << square_to_64(s);
 
     if (piece_is_pawn(p)) {
-        board->pawn_occupied[colour] ^= uint64(1) << square_to_64_fast(s);
+        board->pawn_occupied[colour] ^= uint64(1) << square_to_64(s);
         list_remove_at(board, board->pawn_list[colour], board->pawn_count[colour]--, i);
         board->pawn_file_bits[colour][square_file(s)] ^= BitEQ[square_rank_rel(s, colour)];
         if (Update) board->pawn_key ^= hash_piece_key(p, s);
@@ -92,7 +92,7 @@ static inline void square_remove(board_t* board, int s, int p) {
     board->material_sum[colour] -= ValuePiece[p];
 
     if (Update) {
-        int s64 = square_to_64_fast(s);
+        int s64 = square_to_64(s);
         board->pst_opening -= Pst[k][s64][StageOpening];
         board->pst_endgame -= Pst[k][s64][StageEndgame];
         board->position_key ^= hash_piece_key(p, s);
@@ -106,11 +106,11 @@ static inline void square_insert(board_t* board, int s, int p, int i) {
     int colour = piece_colour(p);
     int k = PieceTo12[p];
     board->squares[s] = p;
-    board->occupied ^= uint64(1) << square_to_64_fast(s);
-    board->colour_occupied[colour] ^= uint64(1) << square_to_64_fast(s);
+    board->occupied ^= uint64(1) << square_to_64(s);
+    board->colour_occupied[colour] ^= uint64(1) << square_to_64(s);
 
     if (piece_is_pawn(p)) {
-        board->pawn_occupied[colour] ^= uint64(1) << square_to_64_fast(s);
+        board->pawn_occupied[colour] ^= uint64(1) << square_to_64(s);
         list_insert_at(board, board->pawn_list[colour], board->pawn_count[colour]++, i, s);
         board->pawn_file_bits[colour][square_file(s)] ^= BitEQ[square_rank_rel(s, colour)];
         if (Update) board->pawn_key ^= hash_piece_key(p, s);
@@ -123,7 +123,7 @@ static inline void square_insert(board_t* board, int s, int p, int i) {
     board->material_sum[colour] += ValuePiece[p];
 
     if (Update) {
-        int s64 = square_to_64_fast(s);
+        int s64 = square_to_64(s);
         board->pst_opening += Pst[k][s64][StageOpening];
         board->pst_endgame += Pst[k][s64][StageEndgame];
         board->position_key ^= hash_piece_key(p, s);
@@ -140,7 +140,7 @@ static inline void square_shift(board_t* board, int from, int to, int p) {
     board->list_index[from] = -1;
     board->squares[to] = p;
     board->list_index[to] = i;
-    const uint64 shift = (uint64(1) << square_to_64_fast(from)) ^ (uint64(1) << square_to_64_fast(to));
+    const uint64 shift = (uint64(1) << square_to_64(from)) ^ (uint64(1) << square_to_64(to));
     board->occupied ^= shift;
     board->colour_occupied[colour] ^= shift;
 
@@ -156,7 +156,7 @@ static inline void square_shift(board_t* board, int from, int to, int p) {
 
     if (Update) {
         int k = PieceTo12[p];
-        int from64 = square_to_64_fast(from), to64 = square_to_64_fast(to);
+        int from64 = square_to_64(from), to64 = square_to_64(to);
         board->pst_opening += Pst[k][to64][StageOpening] - Pst[k][from64][StageOpening];
         board->pst_endgame += Pst[k][to64][StageEndgame] - Pst[k][from64][StageEndgame];
         board->position_key ^= hash_piece_key(p, from) ^ hash_piece_key(p, to);
@@ -211,15 +211,15 @@ static inline void castle_shift(board_t* board, int king_from, int king_to, int 
     board->squares[rook_to] = rook;
     board->list_index[rook_to] = rook_index;
     board->piece_list[colour][rook_index] = rook_to;
-    const uint64 lifted = (uint64(1) << square_to_64_fast(king_from)) | (uint64(1) << square_to_64_fast(rook_from));
-    const uint64 placed = (uint64(1) << square_to_64_fast(king_to)) | (uint64(1) << square_to_64_fast(rook_to));
+    const uint64 lifted = (uint64(1) << square_to_64(king_from)) | (uint64(1) << square_to_64(rook_from));
+    const uint64 placed = (uint64(1) << square_to_64(king_to)) | (uint64(1) << square_to_64(rook_to));
     board->occupied = (board->occupied & ~lifted) | placed;
     board->colour_occupied[colour] = (board->colour_occupied[colour] & ~lifted) | placed;
 
     if (Update) {
         int k = PieceTo12[king], r = PieceTo12[rook];
-        int kf = square_to_64_fast(king_from), kt = square_to_64_fast(king_to);
-        int rf = square_to_64_fast(rook_from), rt = square_to_64_fast(rook_to);
+        int kf = square_to_64(king_from), kt = square_to_64(king_to);
+        int rf = square_to_64(rook_from), rt = square_to_64(rook_to);
         board->pst_opening +=
             Pst[k][kt][StageOpening] - Pst[k][kf][StageOpening] + Pst[r][rt][StageOpening] - Pst[r][rf][StageOpening];
         board->pst_endgame +=
@@ -242,17 +242,16 @@ static inline board_change_t* change_begin(board_t* board, const undo_t* undo) {
 // The record of an ordinary move, a capture or a promotion, once it is made.
 static void change_record_move(board_t* board, int move, const undo_t* undo, int piece) {
     board_change_t* change = change_begin(board, undo);
-    const int from64 = square_to_64_fast(move_from(move));
+    const int from64 = square_to_64(move_from(move));
     const int to = move_to(move);
     if (undo->has_capture) {
-        board_change_add(change, PieceTo12[undo->captured_piece], square_to_64_fast(undo->captured_on),
-                         BoardChangeNone);
+        board_change_add(change, PieceTo12[undo->captured_piece], square_to_64(undo->captured_on), BoardChangeNone);
     }
     if (move_is_promote(move)) {
         board_change_add(change, PieceTo12[piece], from64, BoardChangeNone);
-        board_change_add(change, PieceTo12[board->squares[to]], BoardChangeNone, square_to_64_fast(to));
+        board_change_add(change, PieceTo12[board->squares[to]], BoardChangeNone, square_to_64(to));
     } else {
-        board_change_add(change, PieceTo12[piece], from64, square_to_64_fast(to));
+        board_change_add(change, PieceTo12[piece], from64, square_to_64(to));
     }
 }
 
@@ -302,9 +301,9 @@ void move_do(board_t* board, int move, undo_t* undo) {
         castle_shift<true>(board, king_from, king_to, rook_from, rook_to);
         if (BoardChangeOn) {
             board_change_t* change = change_begin(board, undo);
-            board_change_add(change, PieceTo12[piece], square_to_64_fast(king_from), square_to_64_fast(king_to));
-            board_change_add(change, PieceTo12[board->squares[rook_to]], square_to_64_fast(rook_from),
-                             square_to_64_fast(rook_to));
+            board_change_add(change, PieceTo12[piece], square_to_64(king_from), square_to_64(king_to));
+            board_change_add(change, PieceTo12[board->squares[rook_to]], square_to_64(rook_from),
+                             square_to_64(rook_to));
         }
         return;
     }

@@ -98,8 +98,6 @@ enum { GenAll, GenCaptures, GenQuiet };
 // the end: the board's squares are ints, so every store through list->count could
 // alias them and would force the compiler to reload both after each move.
 
-static inline int sq64(int square) { return SquareTo64[square]; }
-
 static inline uint16* put_promotions(uint16* out, int move) {
     out[0] = uint16(move | MovePromoteQueen);
     out[1] = uint16(move | MovePromoteKnight);
@@ -113,7 +111,7 @@ static inline uint16* put_promotions(uint16* out, int move) {
 // first lists the moves in the vectors' order, as a step per vector would.
 template <int Kind>
 static inline uint16* gen_leaper(uint16* out, const board_t* board, int from, uint64 reach, int me) {
-    const int base = sq64(from) << 6;
+    const int base = square_to_64(from) << 6;
     uint64 targets = reach & (Kind == GenAll        ? ~board->colour_occupied[me]
                               : Kind == GenCaptures ? board->colour_occupied[colour_opp(me)]
                                                     : ~board->occupied);
@@ -124,12 +122,12 @@ static inline uint16* gen_leaper(uint16* out, const board_t* board, int from, ui
 // The moves of a slider along its rays, nearest square first, ray by ray in the step order.
 template <int Kind>
 static inline uint16* gen_slider(uint16* out, const int* sq, int from, const int* incs, int count, int opp_bit) {
-    int base = sq64(from) << 6;
+    int base = square_to_64(from) << 6;
     for (int i = 0; i < count; i++) {
         int inc = incs[i];
         int to = from + inc;
-        for (; sq[to] == Empty; to += inc) *out++ = uint16(base | sq64(to));
-        if (Kind != GenQuiet && (sq[to] & opp_bit) != 0) *out++ = uint16(base | sq64(to));
+        for (; sq[to] == Empty; to += inc) *out++ = uint16(base | square_to_64(to));
+        if (Kind != GenQuiet && (sq[to] & opp_bit) != 0) *out++ = uint16(base | square_to_64(to));
     }
     return out;
 }
@@ -154,7 +152,7 @@ static_assert(QueenInc[1] == RookInc[0] && QueenInc[3] == RookInc[1] && QueenInc
 
 template <int... Ds>
 static inline uint16* slider_captures(uint16* out, uint64 occupied, uint64 enemies, int from) {
-    const int from64 = sq64(from);
+    const int from64 = square_to_64(from);
     ((out = slider_capture<Ds>(out, occupied, enemies, from64)), ...);
     return out;
 }
@@ -168,7 +166,7 @@ static inline uint16* gen_pieces(uint16* out, const board_t* board, int me) {
     for (const int* ptr = board->piece_list[me]; *ptr != NoSquare; ptr++) {
         int from = *ptr;
         switch (sq[from] & ~3) {
-        case KnightBit: out = gen_leaper<Kind>(out, board, from, KnightReach[sq64(from)], me); break;
+        case KnightBit: out = gen_leaper<Kind>(out, board, from, KnightReach[square_to_64(from)], me); break;
         case BishopBit:
             out = Kind == GenCaptures ? slider_captures<0, 2, 5, 7>(out, occupied, enemies, from)
                                       : gen_slider<Kind>(out, sq, from, BishopInc, 4, opp_bit);
@@ -181,7 +179,7 @@ static inline uint16* gen_pieces(uint16* out, const board_t* board, int me) {
             out = Kind == GenCaptures ? slider_captures<0, 1, 2, 3, 4, 5, 6, 7>(out, occupied, enemies, from)
                                       : gen_slider<Kind>(out, sq, from, QueenInc, 8, opp_bit);
             break;
-        default: out = gen_leaper<Kind>(out, board, from, KingReach[sq64(from)], me); break;  // king
+        default: out = gen_leaper<Kind>(out, board, from, KingReach[square_to_64(from)], me); break;  // king
         }
     }
     return out;
@@ -206,23 +204,23 @@ static inline uint16* pawn_moves(uint16* out, const int* sq, int from, int me) {
     const int opp_bit = colour_flag(colour_opp(me));
     const int inc = PawnMoveInc[me];
     const int rank = square_rank(from) ^ RankMask[me];
-    const int base = sq64(from) << 6;
+    const int base = square_to_64(from) << 6;
     const int ahead = from + inc;
     if (rank == Rank7) {
         // Every move of this pawn promotes: tactical.
         if (Kind == GenQuiet) return out;
-        if ((sq[ahead - 1] & opp_bit) != 0) out = put_promotions(out, base | sq64(ahead - 1));
-        if ((sq[ahead + 1] & opp_bit) != 0) out = put_promotions(out, base | sq64(ahead + 1));
-        if (sq[ahead] == Empty) out = put_promotions(out, base | sq64(ahead));
+        if ((sq[ahead - 1] & opp_bit) != 0) out = put_promotions(out, base | square_to_64(ahead - 1));
+        if ((sq[ahead + 1] & opp_bit) != 0) out = put_promotions(out, base | square_to_64(ahead + 1));
+        if (sq[ahead] == Empty) out = put_promotions(out, base | square_to_64(ahead));
         return out;
     }
     if (Kind != GenQuiet) {
-        if ((sq[ahead - 1] & opp_bit) != 0) *out++ = uint16(base | sq64(ahead - 1));
-        if ((sq[ahead + 1] & opp_bit) != 0) *out++ = uint16(base | sq64(ahead + 1));
+        if ((sq[ahead - 1] & opp_bit) != 0) *out++ = uint16(base | square_to_64(ahead - 1));
+        if ((sq[ahead + 1] & opp_bit) != 0) *out++ = uint16(base | square_to_64(ahead + 1));
     }
     if (Kind != GenCaptures && sq[ahead] == Empty) {
-        *out++ = uint16(base | sq64(ahead));
-        if (rank == Rank2 && sq[ahead + inc] == Empty) *out++ = uint16(base | sq64(ahead + inc));
+        *out++ = uint16(base | square_to_64(ahead));
+        if (rank == Rank2 && sq[ahead + inc] == Empty) *out++ = uint16(base | square_to_64(ahead + inc));
     }
     return out;
 }
@@ -302,7 +300,7 @@ int gen_count_men(const board_t* board) {
     const uint64 not_own = ~board->colour_occupied[me];
     int count = 0;
     for (const int* ptr = board->piece_list[me] + 1; *ptr != NoSquare; ptr++) {
-        const int from64 = square_to_64_fast(*ptr);
+        const int from64 = square_to_64(*ptr);
         switch (sq[*ptr] & ~3) {
         case KnightBit: count += set_count(KnightReach[from64] & not_own); break;
         case BishopBit: count += set_count(bishop_reach(occupied, from64) & not_own); break;
@@ -319,7 +317,7 @@ void gen_king_and_specials(list_t* list, const board_t* board) {
     const int me = board->side_to_move;
     uint16* out = list->moves;
     const int king = king_square(board, me);
-    out = gen_leaper<GenAll>(out, board, king, KingReach[sq64(king)], me);
+    out = gen_leaper<GenAll>(out, board, king, KingReach[square_to_64(king)], me);
     out = gen_en_passant(out, board, me);
     list->count = int(out - list->moves);
     add_castling(list, board);

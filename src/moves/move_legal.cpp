@@ -140,8 +140,8 @@ void legal_filter_init(legal_filter_t* f, const board_t* board) {
     f->king = king_square(board, me);
     f->pinned_count = pinned_squares(board, me, f->pinned);
     // Origins are compared as 64-indices straight from the move word.
-    f->king_from = SquareTo64[f->king] << 6;
-    for (int p = 0; p < f->pinned_count; p++) f->pinned[p] = SquareTo64[f->pinned[p]] << 6;
+    f->king_from = square_to_64(f->king) << 6;
+    for (int p = 0; p < f->pinned_count; p++) f->pinned[p] = square_to_64(f->pinned[p]) << 6;
 }
 
 // A man other than the king, moving by a move that is not en passant, is kept unless it

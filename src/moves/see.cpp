@@ -36,7 +36,7 @@ int see_pop(see_list_t* list) { return list->square[--list->size]; }
 // The first man along each line from the square and the men a knight's jump away: every
 // direct attacker stands on one of these squares. One look-up serves both colours.
 uint64 see_near_men(const board_t* board, int square) {
-    const int s64 = square_to_64_fast(square);
+    const int s64 = square_to_64(square);
     const uint64 occupied = board->occupied;
     return (bishop_reach(occupied, s64) | rook_reach(occupied, s64) | KnightReach[s64]) & occupied;
 }

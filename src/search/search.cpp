@@ -49,6 +49,7 @@ void search_clear() {
     SearchInput.searchmoves.count = 0;
     SearchInput.strength_limited = false;
     SearchInput.chess960_text = false;
+    SearchInput.on_clock = false;
     SearchNodeTotal.store(0, std::memory_order_relaxed);
 
     // The main thread's records always exist, whatever "Number of Threads" said.

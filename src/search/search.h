@@ -33,9 +33,9 @@
 #include "moves/move.h"
 #include "moves/pv.h"
 #include "search/threads.h"
+#include "system/thread_count.h"
 #include "system/util.h"
 
-constexpr int ThreadMax = 16;   // "Number of Threads" is at most 16
 constexpr int MultiPVMax = 10;  // "MultiPV" is at most 10
 // The main thread's poll period in nodes. The fuzz build sets it lower, so that a fuzzed
 // session's "go" followed by "stop" ends after a few hundred nodes, not 10000.
@@ -70,6 +70,7 @@ struct search_request_t {
     int shown_lines;        // best lines printed, 1 .. extra_lines + 1
     bool strength_limited;  // a weakened search: the driver picks the move among its lines
     bool chess960_text;     // castles printed as the king taking its rook ("UCI_Chess960" at "go")
+    bool on_clock;          // the limits come from the player's clock (wtime/btime), not a move time
 };
 
 // A thread's control flags and its abort point.

@@ -3,6 +3,7 @@
 #include "search/search_driver.h"
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 
 #include "board/value.h"
@@ -16,6 +17,7 @@
 #include "search/sort.h"
 #include "search/threads.h"
 #include "search/trans.h"
+#include "search/wdl.h"
 #include "system/option.h"
 
 pthread_mutex_t CriticalSection = PTHREAD_MUTEX_INITIALIZER;
@@ -26,6 +28,9 @@ constexpr int ObviousMargin = 150;  // depth 1: the best move this much above th
 constexpr int FallingMargin = 50;   // a score this much below the last iteration's is falling
 
 report_line_t ReportLines[MultiPVMax];
+// The last line printed as "multipv 1" in this search (valid when ShownBestValid).
+report_line_t ShownBest;
+bool ShownBestValid;
 
 // The weakened search chooses among the lines of its deepest complete iteration: the
 // lines of that iteration, and those of the iteration under way, as each line ends.
@@ -36,6 +41,15 @@ int LinesNowCount;
 // The weakened search completes all its lines of depth 1 before its own node budget may
 // end it (a node limit of the "go" line, being the GUI's, ends it at once).
 bool StrengthDepthOneFirst;
+// The weakened search on a clock answers at StrengthAnswerTime (seconds of the main
+// thread's clock) when StrengthWaits (see search_strength_wait).
+bool StrengthWaits;
+double StrengthAnswerTime;
+
+// "UCI_ShowWDL" at "go": the best lines show the chances of their score, with the
+// material of the root position.
+bool ShowWdl;
+int WdlMaterial;
 
 // "MultiPV" as the search applies it: 1 .. 10 lines, whatever text the GUI sent.
 int multipv_lines() {
@@ -47,6 +61,8 @@ int multipv_lines() {
 // The figures of one best line as the report shows them.
 void report_line_fill(report_line_t* entry, const search_line_t* line, int thread) {
     const search_thread_t* current = &SearchCurrent[thread];
+    entry->move = line->move;
+    entry->ponder = line->pv[0] == line->move && move_is_ok(line->pv[1]) ? line->pv[1] : NoMove;
     entry->mate = value_to_mate(line->value);
     entry->depth = line->depth;
     entry->seldepth = current->max_height;
@@ -57,25 +73,32 @@ void report_line_fill(report_line_t* entry, const search_line_t* line, int threa
                      PvStringSize);
 }
 
-// Sends line n (1-based) of the report in the format of the bound. A line that no search
-// has filled yet (a worker's line 0 can come before the main thread's other lines) has
-// nothing to show and is left out.
-void report_line_send(int n, const report_line_t* e, int bound) {
-    if (e->depth == 0 || e->pv_text[0] == '\0') return;
+// Sends line n (1-based) of the report in the format of the bound; true when it was sent.
+// A line that no search has filled yet (a worker's line 0 can come before the main
+// thread's other lines) has nothing to show and is left out.
+bool report_line_send(int n, const report_line_t* e, int bound) {
+    if (e->depth == 0 || e->pv_text[0] == '\0') return false;
     const char* bound_text;
     switch (bound) {
     case BoundExact: bound_text = ""; break;
     case BoundLower: bound_text = " lowerbound"; break;
     case BoundUpper: bound_text = " upperbound"; break;
-    default: return;
+    default: return false;
+    }
+    // " wdl W D L" after the score and its bound, when asked for.
+    char wdl_text[32] = "";
+    if (ShowWdl) {
+        const wdl_t wdl = wdl_of(e->value, WdlMaterial);
+        snprintf(wdl_text, sizeof(wdl_text), " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
     }
     if (e->mate != 0) {
-        send("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %lld pv %s", n, e->depth,
-             e->seldepth, e->mate, bound_text, e->time_ms, (long long)e->nodes, e->pv_text);
+        send("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %lld pv %s", n, e->depth,
+             e->seldepth, e->mate, bound_text, wdl_text, e->time_ms, (long long)e->nodes, e->pv_text);
     } else {
-        send("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %lld pv %s", n, e->depth, e->seldepth,
-             e->value, bound_text, e->time_ms, (long long)e->nodes, e->pv_text);
+        send("info multipv %d depth %d seldepth %d score cp %d%s%s time %.0f nodes %lld pv %s", n, e->depth,
+             e->seldepth, e->value, bound_text, wdl_text, e->time_ms, (long long)e->nodes, e->pv_text);
     }
+    return true;
 }
 
 // A line of the main thread's iteration is complete: the weakened search keeps it.
@@ -219,9 +242,13 @@ void root_moves_restrict(list_t* list, const list_t* wanted) {
 
 const report_line_t* search_report_lines() { return ReportLines; }
 
+const report_line_t* search_shown_best() { return ShownBestValid ? &ShownBest : nullptr; }
+
 void search() {
     // 1-2.
     memset(ReportLines, 0, sizeof(ReportLines));
+    ShownBestValid = false;
+    StrengthWaits = false;
     SearchInput.extra_lines = multipv_lines() - 1;
     SearchInput.shown_lines = SearchInput.extra_lines + 1;
     for (int thread = 0; thread < ThreadMax; thread++) SearchCurrent[thread].line_index = 0;
@@ -229,6 +256,8 @@ void search() {
     // The settings every thread reads, established before any thread searches.
     search_full_settings();
     SearchInput.chess960_text = option_get_bool("UCI_Chess960");
+    ShowWdl = option_get_bool("UCI_ShowWDL");
+    WdlMaterial = wdl_material(&SearchInput.position);
 
     // 3. The book answers at once (not while pondering or analysing, nor when the GUI
     //    named the moves to search).
@@ -254,6 +283,8 @@ void search() {
     strength_t strength = {0, 1, 0, 0};
     SearchInput.strength_limited = option_get_bool("UCI_LimitStrength");
     StrengthDepthOneFirst = SearchInput.strength_limited && !SearchInput.node_cap_on;
+    StrengthWaits =
+        StrengthDepthOneFirst && SearchInput.on_clock && !SearchInput.depth_cap_on && !SearchInput.until_stop;
     if (SearchInput.strength_limited) {
         strength = strength_of_elo(option_get_int_in_range("UCI_Elo"));
         if (SearchInput.extra_lines < strength.lines - 1) SearchInput.extra_lines = strength.lines - 1;
@@ -276,6 +307,11 @@ void search() {
     if (legal <= 1) {
         SearchInput.depth_cap_on = true;
         SearchInput.depth_cap = 4;
+        StrengthWaits = false;  // a forced move is played at once
+    }
+    if (StrengthWaits) {
+        const uint64 seed = strength_seed(strength_session_seed(), SearchInput.position.position_key);
+        StrengthAnswerTime = strength_think_time(SearchInput.soft_time, SearchInput.hard_time, seed);
     }
 
     // Under a node limit every thread's first poll comes within its share of the limit.
@@ -309,6 +345,26 @@ void search() {
         line->depth = 0;
         line->pv[0] = uint16(line->move);
         line->pv[1] = NoMove;
+    }
+}
+
+bool search_strength_pauses() {
+    // Without the command loop (a tool running searches) nothing could end the pause.
+    return SearchInput.strength_limited && StrengthWaits && SearchInputHook != nullptr &&
+           !search_flag_get(&SearchInfo[0].stop_request);
+}
+
+void search_strength_wait() {
+    if (!search_strength_pauses()) return;
+    StrengthWaits = false;
+    const search_control_t* info = &SearchInfo[0];
+    const my_timer_t* clock = &SearchCurrent[0].clock;
+    for (;;) {
+        // A "stop" (during the search or the pause) answers at once.
+        if (search_flag_get(&info->stop_request)) return;
+        const double left = StrengthAnswerTime - my_timer_elapsed_real(clock);
+        if (left <= 0.0) return;
+        if (input_wait(left)) SearchInputHook();
     }
 }
 
@@ -364,7 +420,12 @@ void search_update_best(int thread) {
     }
 
     if (report) {
-        // 3. Lines are kept ranked by value.
+        // 3. Lines are kept ranked by depth, then value. Line n of an iteration excludes the
+        //    first moves of lines 0 .. n-1, yet it may score above them: its search meets a
+        //    table that line 0's search has filled. Its move then ranks first, and the GUI
+        //    shows it at the top. On one thread the lines above line n are all of the same
+        //    iteration, so the depth only matters with several threads, where a helper's
+        //    line 0 can be deeper than the main thread's other lines.
         report_line_t entry;
         report_line_fill(&entry, line, thread);
         int slot = 0;
@@ -373,7 +434,8 @@ void search_update_best(int thread) {
         } else {
             slot = line_index;
             for (int i = 0; i < line_index; i++) {
-                if (ReportLines[i].value < entry.value) {
+                const report_line_t* above = &ReportLines[i];
+                if (above->depth < entry.depth || (above->depth == entry.depth && above->value < entry.value)) {
                     slot = i;
                     break;
                 }
@@ -383,8 +445,14 @@ void search_update_best(int thread) {
         }
 
         // 4. (Lines searched beyond those shown are printed only when they rank among them.)
+        //    The line printed first is the one the best move answers (search_shown_best).
         if ((line->depth >= 2 && slot < SearchInput.shown_lines) || (line->depth == 1 && line_index == extra_lines)) {
-            for (int n = 1; n <= SearchInput.shown_lines; n++) report_line_send(n, &ReportLines[n - 1], line->bound);
+            for (int n = 1; n <= SearchInput.shown_lines; n++) {
+                if (report_line_send(n, &ReportLines[n - 1], line->bound) && n == 1) {
+                    ShownBest = ReportLines[0];
+                    ShownBestValid = true;
+                }
+            }
         }
     }
 

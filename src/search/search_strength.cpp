@@ -64,6 +64,15 @@ strength_t strength_of_elo(int elo) {
 
 uint64 strength_seed(uint64 session_seed, uint64 position_key) { return mix64(mix64(session_seed) ^ position_key); }
 
+double strength_think_time(double soft_time, double hard_time, uint64 seed) {
+    // A draw of its own, apart from the one that chooses the line (mixed once more).
+    const double u = double(mix64(seed ^ 0x5851F42D4C957F2Dull) >> 11) / double(uint64(1) << 53);
+    const double share = StrengthThinkShareMin + (StrengthThinkShareMax - StrengthThinkShareMin) * u;
+    double time = share * soft_time;
+    if (time > hard_time) time = hard_time;
+    return time > 0.0 ? time : 0.0;
+}
+
 int strength_choose(const search_line_t lines[], int count, const strength_t* strength, uint64 seed) {
     ASSERT(count >= 1);
     int best = clamp_value(lines[0].value);

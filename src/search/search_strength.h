@@ -24,6 +24,13 @@ constexpr int StrengthEloMax = 1850;
 strength_t strength_of_elo(int elo);
 // The seed of one move's choice: the session's seed mixed with the position's key.
 uint64 strength_seed(uint64 session_seed, uint64 position_key);
+// The weakened engine's thinking time on a clock, in seconds from the start of its search:
+// a share of the time the full-strength engine would plan for the move (its soft time),
+// drawn from StrengthThinkShareMin .. StrengthThinkShareMax by the seed, and never beyond
+// the hard time (which keeps "Move Overhead" and a part of the clock back).
+constexpr double StrengthThinkShareMin = 0.3;
+constexpr double StrengthThinkShareMax = 0.9;
+double strength_think_time(double soft_time, double hard_time, uint64 seed);
 // Index of the line to play among lines[0 .. count - 1] (count >= 1; line 0 is the best
 // line found, each later line the best of the moves the earlier lines left).
 int strength_choose(const search_line_t lines[], int count, const strength_t* strength, uint64 seed);

@@ -49,7 +49,7 @@ bool is_legal(int move, board_t* board) { return pseudo_is_legal(move, board); }
 }  // namespace
 
 int history_index(int move, const board_t* board) {
-    return PieceTo12[board->squares[move_from(move)]] * 64 + SquareTo64[move_to(move)];
+    return PieceTo12[board->squares[move_from(move)]] * 64 + square_to_64(move_to(move));
 }
 
 bool capture_is_good(int move, const board_t* board) {

@@ -34,7 +34,7 @@
 
 #include <atomic>
 
-#include "search/search.h"
+#include "system/thread_count.h"
 #include "system/util.h"
 
 constexpr int TransClusterSize = 4;  // slots examined per key

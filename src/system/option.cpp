@@ -83,6 +83,8 @@ uci_option_t OptionTable[] = {
     {"Varn Network Evaluation", true, "false", "check", "", nullptr},
     {"EvalFile", true, "", "string", "", nullptr},
     {"Varn Network Draw Scaling", false, "true", "check", "", nullptr},
+    // Win, draw and loss chances per mille after the score of every best line.
+    {"UCI_ShowWDL", true, "false", "check", "", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -35,11 +35,15 @@ double now_cpu() {
     return double(ru.ru_utime.tv_sec) + double(ru.ru_utime.tv_usec) * 1E-6;
 }
 
-bool input_available() {
+bool input_available() { return input_wait(0.0); }
+
+bool input_wait(double seconds) {
     fd_set set;
     FD_ZERO(&set);
     FD_SET(0, &set);
-    struct timeval tv = {0, 0};
+    if (seconds < 0.0) seconds = 0.0;
+    const long whole = long(seconds);
+    struct timeval tv = {whole, long((seconds - double(whole)) * 1E6)};
     int ready = select(1, &set, nullptr, nullptr, &tv);
     if (ready == -1) {
         if (errno == EINTR) return false;

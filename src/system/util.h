@@ -45,6 +45,8 @@ void util_init();
 double now_real();  // wall-clock seconds
 double now_cpu();   // user processor seconds of the whole process
 bool input_available();
+// Waits up to the given seconds for input on standard input; true as soon as there is some.
+bool input_wait(double seconds);
 
 // The one way to write a protocol line: printf-style, one line and its line feed in a
 // single write to standard output (unbuffered, so it leaves at once).

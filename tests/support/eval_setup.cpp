@@ -21,9 +21,7 @@ void reread_weights() {
     pawn_parameter();
     material_parameter();
     pst_init();
-    eval_parameter();
-    pawn_clear(0);
-    material_clear(0);
+    eval_parameter();  // empties the caches
 }
 
 }  // namespace

@@ -109,10 +109,12 @@ figure_t measure(int count, bool cold, int alpha, int beta) {
     }
     while (elapsed < MinSeconds) {
         uint64 mp0, mh0, pp0, ph0;
-        eval_cache_clear();  // every pass evaluates: the figures are the evaluation's, not its cache's
+        // Every pass evaluates: the figures are the evaluation's, not its cache's.
         if (cold) {
-            material_clear(0);
-            pawn_clear(0);
+            eval_cache_clear_all();
+        } else {
+            thread_cache_clear(&EvalCache);
+            thread_cache_clear(&KingCoverCache);
         }
         material_stats(0, &mp0, &mh0);
         pawn_stats(0, &pp0, &ph0);

@@ -20,8 +20,7 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "eval/material.h"
-#include "eval/pawn.h"
+#include "eval/eval_cache.h"
 #include "interface/go.h"
 #include "interface/startup.h"
 #include "moves/move.h"
@@ -107,11 +106,9 @@ void set_threads(int threads) {
     snprintf(value, sizeof(value), "%d", threads);
     option_set("Number of Threads", value);
     exit_threads();
-    pawn_free();
-    material_free();
+    eval_cache_free_all();
     NumberThreads = threads;
-    pawn_alloc();
-    material_alloc();
+    eval_cache_alloc_all();
     search_clear();
     start_suspend_threads();
 }
@@ -130,17 +127,15 @@ bool quiet_begin(quiet_io_t* io) {
 run_t search_once(quiet_io_t* io, const char fen[], int depth) {
     board_from_fen(&SearchInput.position, fen);
     trans_clear(Trans);
-    pawn_free();
-    material_free();
-    pawn_alloc();
-    material_alloc();
+    eval_cache_free_all();
+    eval_cache_alloc_all();
     char line[32];
     snprintf(line, sizeof(line), "go depth %d", depth);
 
     dup2(io->null_out, STDOUT_FILENO);
     dup2(io->empty_in[0], STDIN_FILENO);
     const double start = now_real();
-    parse_go(line);
+    go_run(line);
     const double seconds = now_real() - start;
     dup2(io->saved_in, STDIN_FILENO);
     dup2(io->saved_out, STDOUT_FILENO);

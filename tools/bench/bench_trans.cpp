@@ -7,6 +7,7 @@
 
 #include "search/trans.h"
 #include "system/option.h"
+#include "system/thread_count.h"
 #include "system/util.h"
 
 namespace {
@@ -37,8 +38,8 @@ void* bench_run(void* arg) {
 }
 
 double run(int threads, uint64 key_mask) {
-    pthread_t handles[16];
-    bench_thread_t benches[16];
+    pthread_t handles[ThreadMax];
+    bench_thread_t benches[ThreadMax];
     double start = now_real();
     for (int t = 0; t < threads; t++) {
         uint64 base = key_mask == ~0ULL ? 0 : uint64(t) << 16;

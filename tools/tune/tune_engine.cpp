@@ -21,7 +21,7 @@ void tune_engine_init(int threads) {
     util_init();
     option_init();
     option_set("Number of Threads", std::to_string(threads).c_str());
-    NumberThreads = threads < 1 ? 1 : (threads > 16 ? 16 : threads);  // one cache each
+    NumberThreads = thread_count_clamp(threads);  // one cache each
     startup_tables_init();
     startup_eval_init();
 }

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <thread>
 
 #include "board/fen.h"
 #include "board/value.h"
 #include "eval/eval.h"
+#include "system/thread_count.h"
 #include "tune.h"
 
 namespace {
@@ -362,7 +364,8 @@ int tune_fit_command(int argc, char* argv[]) {
         }
     }
     if (path.empty()) return tune_usage_error("fit needs a positions file");
-    if (options.threads < 1 || options.threads > 16) return tune_usage_error("fit: --threads must be 1 to 16");
+    if (options.threads < 1 || options.threads > ThreadMax)
+        return tune_usage_error(("fit: --threads must be 1 to " + std::to_string(ThreadMax)).c_str());
     if (options.rounds < 0 || options.iterations < 1) return tune_usage_error("fit: bad --rounds or --iterations");
     if (!(options.region > 0.0 && options.region <= 1.0)) return tune_usage_error("fit: --region must be in (0, 1]");
     if (!(options.lambda >= 0.0)) return tune_usage_error("fit: --lambda must be 0 or more");
@@ -422,7 +425,8 @@ int tune_error_command(int argc, char* argv[]) {
         }
     }
     if (paths.empty()) return tune_usage_error("error needs a positions file");
-    if (threads < 1 || threads > 16) return tune_usage_error("error: --threads must be 1 to 16");
+    if (threads < 1 || threads > ThreadMax)
+        return tune_usage_error(("error: --threads must be 1 to " + std::to_string(ThreadMax)).c_str());
     const tune_table_t hand_set = tune_table_default();
     tune_table_t table = hand_set;
     std::string error;

@@ -10,8 +10,6 @@
 #include <sstream>
 
 #include "eval/eval_cache.h"
-#include "eval/material.h"
-#include "eval/pawn.h"
 #include "tune_fit.h"
 
 namespace {
@@ -34,7 +32,8 @@ const param_info_t ParamInfo[] = {
 
 const int ParamCount = int(sizeof(ParamInfo) / sizeof(ParamInfo[0]));
 
-// One source file: the record's initialiser, one "/* name */ value," line a parameter.
+// One source file: the list of the record's numbers, one {"name", value} line a parameter,
+// the check that it names every term once, and the record filled from it by name.
 std::string source_text(const tune_table_t& table, bool pst, const std::string& note) {
     std::ostringstream out;
     out << "// " << (pst ? "The piece-square numbers" : "The evaluation numbers")
@@ -52,13 +51,19 @@ std::string source_text(const tune_table_t& table, bool pst, const std::string& 
     }
     if (!line.empty()) out << "// " << line << "\n";
     out << "// clang-format off\n\n";
-    out << (pst ? "#include \"board/pst.h\"\n\nconst pst_param_t PstParamTuned = {\n"
-                : "#include \"eval/eval_param.h\"\n\nconst eval_param_t EvalParamTuned = {\n");
+    out << (pst ? "#include \"board/pst.h\"\n" : "#include \"eval/eval_param.h\"\n");
+    out << "\n// Each number under the name of its term, read by name: the order does not matter.\n";
+    out << "constexpr param_named_t Tuned[] = {\n";
     for (int i = 0; i < ParamCount; i++) {
         if (ParamInfo[i].pst != pst) continue;
-        out << "    /* " << ParamInfo[i].name << " */ " << tune_param_value(table, i) << ",\n";
+        out << "    {\"" << ParamInfo[i].name << "\", " << tune_param_value(table, i) << "},\n";
     }
     out << "};\n";
+    const char* const terms = pst ? "PstParamTerms" : "EvalParamTerms";
+    out << "static_assert(param_list_ok(" << terms
+        << ", Tuned), \"the list names every term once and nothing else\");\n";
+    out << (pst ? "constexpr pst_param_t PstParamTuned" : "constexpr eval_param_t EvalParamTuned")
+        << " = param_record_from_list(" << terms << ", Tuned);\n";
     return out.str();
 }
 
@@ -118,11 +123,7 @@ void tune_table_apply(const tune_table_t& table) {
     EvalParam = table.eval;
     PstParam = table.pst;
     pst_build(PstActivityWeight, PstKingSafetyWeight, PstPawnWeight);
-    for (int thread = 0; thread < 16; thread++) {
-        material_clear(thread);
-        pawn_clear(thread);
-    }
-    eval_cache_clear();
+    eval_cache_clear_all();
 }
 
 bool tune_write_table(const tune_table_t& table, const std::string& dir, const std::string& note, std::string* error) {
@@ -159,7 +160,7 @@ bool tune_read_table(const std::string& dir, tune_table_t* table, std::string* e
         while (std::getline(in, line)) {
             char name[80];
             int value = 0;
-            if (sscanf(line.c_str(), " /* %79s */ %d,", name, &value) != 2) continue;
+            if (sscanf(line.c_str(), " {\"%79[^\"]\", %d},", name, &value) != 2) continue;
             const int index = tune_param_find(name);
             if (index < 0) continue;
             *tune_param_slot(table, index) = value;
