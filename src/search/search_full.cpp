@@ -83,6 +83,7 @@ int search_full_late_move_count(int depth) { return 3 + depth * depth; }
 void search_full_init(list_t* list, board_t* board, int thread) {
     // The root is no node: the nodes two plies down find no evaluation of it.
     SearchPly[thread][0].static_eval = ValueUnknown;
+    SearchPly[thread][0].move_row = ContinuationNone;
     // Canonical order first, so that equal sort values keep a fixed order.
     list_note(list);
     list_sort(list);

@@ -50,6 +50,7 @@ __attribute__((noinline)) int search_full_verify(board_t* board, int alpha, int 
     while ((move = sort_next(sort, thread)) != NoMove) {
         bool extended = false;
         const int new_depth = search_full_new_depth(depth, move, board, false, false, false, &extended);
+        search_ply_record(thread, height, move, board);
         undo_t undo[1];
         move_do(board, move, undo);
         const int value =
@@ -222,6 +223,7 @@ __attribute__((always_inline)) inline bool node_null_move(node_t* node) {
     }
     if (!try_null) return false;
 
+    search_ply_record(node->thread, node->height, NullMove, board);
     undo_t undo[1];
     move_do_null(board, undo);
     int value = -search_full_node(board, -beta, -beta + 1, depth - r - 1, node->height + 1, node->new_pv,
@@ -432,6 +434,7 @@ __attribute__((always_inline)) inline int node_search_move(node_t* node, const c
     const int alpha = node->alpha;
     const int beta = node->beta;
     const int node_type = node->node_type;
+    search_ply_record(node->thread, node->height, child->move, board);
     undo_t undo[1];
     move_do(board, child->move, undo);
     if (child->depth > 0) trans_prefetch(Trans, board->position_key);
@@ -494,7 +497,8 @@ __attribute__((always_inline)) inline void node_search_moves(node_t* node) {
 }
 
 // 21. Killers and history of a node that found a best move: the move that cut off
-//     gains, the quiet moves tried before it lose.
+//     gains, the quiet moves tried before it lose (in the gravity histories too while a
+//     history step is on).
 __attribute__((always_inline)) inline void node_record_history(const node_t* node) {
     const int best_move = node->best_move;
     if (best_move == NoMove) return;
@@ -506,6 +510,9 @@ __attribute__((always_inline)) inline void node_record_history(const node_t* nod
     ASSERT(searched > 0 && node->searched_moves[searched - 1] == best_move);
     for (int i = 0; i < searched - 1; i++) history_bad(node->searched_moves[i], board, thread);
     history_good(best_move, board, thread);
+    if ((SearchSettings.steps & StepHistoryAny) != 0) {
+        history_update_cut(board, best_move, node->searched_moves, searched - 1, node->depth, node->height, thread);
+    }
 }
 
 // 22. Table store: the best value as a bound of the window the node searched.

@@ -8,6 +8,7 @@
 #include "search/search.h"
 #include "search/search_driver.h"
 #include "search/search_full.h"
+#include "search/search_switch.h"
 #include "search/trans.h"
 
 namespace {
@@ -69,6 +70,7 @@ int search_full_root(list_t* list, board_t* board, int depth, bool first_iterati
         bool capture_extended = false;
         const int new_depth = search_full_new_depth(depth, move, board, single_reply, true, false, &capture_extended);
 
+        search_ply_record(thread, 0, move, board);
         undo_t undo[1];
         move_do(board, move, undo);
         int value;

@@ -6,7 +6,10 @@
 // margins centipawns.
 #pragma once
 
+#include "board/board.h"
 #include "search/search.h"
+#include "search/search_full.h"
+#include "search/sort.h"
 
 // The steps, one bit each of "Varn Switch Steps" (SearchSettings.steps, read only while
 // the switch is on). A step is on when its bit is set.
@@ -15,6 +18,11 @@ constexpr int StepNullReduction = 1 << 1;
 constexpr int StepLateMoveCount = 1 << 2;
 constexpr int StepExchangePruning = 1 << 3;
 constexpr int StepIterativeReduction = 1 << 4;
+constexpr int StepContinuationHistory = 1 << 7;
+constexpr int StepHistoryReduction = 1 << 8;
+constexpr int StepHistoryUpdate = 1 << 9;
+// The steps that read the gravity histories of sort.h (the node records its moves for them).
+constexpr int StepHistoryAny = StepContinuationHistory | StepHistoryReduction | StepHistoryUpdate;
 
 // Reverse futility pruning: a non-PV node not in check whose static evaluation beats beta
 // by a margin that grows with the depth is taken as failing high without a search.
@@ -46,11 +54,45 @@ constexpr int ExchangeCaptureMargin = 100;
 // a table move is searched a ply shallower, in place of the internal deepening search.
 constexpr int IterativeReductionDepth = 4;
 
+// The gravity histories (sort.h): a bonus of min(HistoryBonusFactor * depth * depth,
+// HistoryBonusMax) for the quiet move that cuts off, the same malus for the quiet moves
+// tried before it, each entry kept within +-HistoryLimit (sort.h) by the gravity rule.
+// A new search halves them (the last search's cut-offs were two plies up the same game).
+//   StepHistoryUpdate: the butterfly history orders the quiet moves in place of the
+//     Fruit-style HistoryScore.
+//   StepContinuationHistory: the counter-move and follow-up entries (indexed by the
+//     moves one and two plies up the line) are added to the quiet moves' order.
+//   StepHistoryReduction: the late-move reductions and the pruning read the combined
+//     history (butterfly + both continuation entries, within +-3 * HistoryLimit).
+constexpr int HistoryBonusFactor = 32;
+constexpr int HistoryBonusMax = 2048;  // reached at depth 8
+
+// With StepHistoryReduction: a late quiet move is reduced by its table entry less
+// combined / HistoryReductionDivisor plies (within +-HistoryReductionMax), in place of the
+// success-share adjustment of one ply; beside the success-share pruning, a quiet move at a
+// non-PV node of depth HistoryPruneDepth or less whose combined history is below
+// -HistoryPruneMargin per ply of depth is not searched.
+constexpr int HistoryReductionDivisor = 8192;
+constexpr int HistoryReductionMax = 2;
+constexpr int HistoryPruneDepth = 3;
+constexpr int HistoryPruneMargin = 4096;
+
 // What each height of a thread's current line records for the nodes below it.
 struct search_ply_t {
     int static_eval;  // the node's static evaluation, ValueUnknown in check or not computed
+    // The continuation row of the move made from this height (history_index, taken before
+    // the move), ContinuationNone for a null move; written only while a StepHistoryAny
+    // step is on, by every search that makes a move from the height (root, node, verification).
+    int move_row;
 };
 
 // Per thread and height; written by a node before it searches its children, so that a
 // node reads only what its own ancestors wrote.
 extern search_ply_t SearchPly[ThreadMax][HeightMax];
+
+// Records the move about to be made from the height (before move_do), or ContinuationNone
+// for a null move, while a history step reads the records.
+inline void search_ply_record(int thread, int height, int move, const board_t* board) {
+    if ((SearchSettings.steps & StepHistoryAny) == 0) return;
+    SearchPly[thread][height].move_row = move == NullMove ? ContinuationNone : history_index(move, board);
+}
