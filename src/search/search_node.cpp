@@ -323,8 +323,8 @@ __attribute__((always_inline)) inline bool node_history_prunes(const node_t* nod
            sort->move_score < node->prune_score && !search_full_is_passer_push(child->move, node->board);
 }
 
-// 15a. With the switch's steps: late-move pruning by count and exchange pruning at low
-//      depth, whether the move is left out.
+// 15a. With the switch's steps: late-move pruning by count, history pruning and exchange
+//      pruning at low depth, whether the move is left out.
 __attribute__((always_inline)) inline bool node_switch_prunes(const node_t* node, const child_t* child) {
     const int steps = SearchSettings.steps;
     if (node->node_type == NodePV || node->in_check || child->extended) return false;
@@ -333,6 +333,12 @@ __attribute__((always_inline)) inline bool node_switch_prunes(const node_t* node
     board_t* board = node->board;
     if ((steps & StepLateMoveCount) != 0 && depth <= LateCountDepthMax && filter == StageQuiet &&
         node->searched >= (LateCountBase + depth * depth) / (node->improving ? 1 : 2) &&
+        !search_full_is_passer_push(child->move, board)) {
+        return true;
+    }
+    // A quiet move that the combined history says fails here and at the moves above.
+    if ((steps & StepHistoryReduction) != 0 && depth <= HistoryPruneDepth && filter == StageQuiet &&
+        node->searched > 0 && node->sort->move_history < -HistoryPruneMargin * depth &&
         !search_full_is_passer_push(child->move, board)) {
         return true;
     }
@@ -391,7 +397,14 @@ __attribute__((always_inline)) inline void node_reduce(node_t* node, child_t* ch
             return;
         }
         int reduction = search_full_reduction(node->node_type == NodePV, node->depth, searched);
-        if (sort->filter == StageQuiet) {
+        if (sort->filter == StageQuiet && (s->steps & StepHistoryReduction) != 0) {
+            // The combined history in place of the success share: a ply less for every
+            // HistoryReductionDivisor above zero, a ply more for every one below.
+            int plies = sort->move_history / HistoryReductionDivisor;
+            if (plies > HistoryReductionMax) plies = HistoryReductionMax;
+            if (plies < -HistoryReductionMax) plies = -HistoryReductionMax;
+            reduction -= plies;
+        } else if (sort->filter == StageQuiet) {
             if (sort->move_score < s->late_history_threshold) {
                 reduction++;
             } else if (sort->move_score >= 2 * s->late_history_threshold && reduction > 0) {
