@@ -424,7 +424,8 @@ TEST_F(GoProtocol, ReportLinesHaveTheirFormatsAndNameOnlyLegalMoves) {
     }
 }
 
-// "go depth N" ends after iteration N; "go mate N" after iteration 2N-1 when no mate is found.
+// "go depth N" ends after iteration N; "go mate N" after iteration 2N-1 when no mate is
+// found; with the defaults and with the switch's history steps (bits 7, 8 and 9).
 TEST_F(GoProtocol, DepthAndMateLimitsEndAfterTheirIteration) {
     const struct {
         const char* go;
@@ -433,14 +434,20 @@ TEST_F(GoProtocol, DepthAndMateLimitsEndAfterTheirIteration) {
         {"go depth 1", 1}, {"go depth 4", 4}, {"go depth 7", 7},        {"go mate 1", 1},
         {"go mate 2", 3},  {"go mate 3", 5},  {"go depth 3 mate 4", 3},  // the depth wins over the mate limit
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.go);
-        send("ucinewgame");
-        report_t report = search(StartPosition, c.go);
-        EXPECT_EQ(report.last_started(), c.last_depth);
-        EXPECT_EQ(report.last_finished(), c.last_depth);
-        ASSERT_FALSE(report.lines.empty());
-        EXPECT_EQ(report.lines.back().depth, c.last_depth);
+    for (bool steps : {false, true}) {
+        if (steps) {
+            send("setoption name Varn Extended History Pruning value true");
+            send("setoption name Varn Switch Steps value 896");
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(steps ? "history steps, " : "") + c.go);
+            send("ucinewgame");
+            report_t report = search(StartPosition, c.go);
+            EXPECT_EQ(report.last_started(), c.last_depth);
+            EXPECT_EQ(report.last_finished(), c.last_depth);
+            ASSERT_FALSE(report.lines.empty());
+            EXPECT_EQ(report.lines.back().depth, c.last_depth);
+        }
     }
 }
 
