@@ -15,6 +15,8 @@ constexpr int StepNullReduction = 1 << 1;
 constexpr int StepLateMoveCount = 1 << 2;
 constexpr int StepExchangePruning = 1 << 3;
 constexpr int StepIterativeReduction = 1 << 4;
+constexpr int StepSingularExtension = 1 << 10;
+constexpr int StepProbCut = 1 << 11;
 
 // Reverse futility pruning: a non-PV node not in check whose static evaluation beats beta
 // by a margin that grows with the depth is taken as failing high without a search.
@@ -46,9 +48,21 @@ constexpr int ExchangeCaptureMargin = 100;
 // a table move is searched a ply shallower, in place of the internal deepening search.
 constexpr int IterativeReductionDepth = 4;
 
+// Singular extensions: at a node of depth SingularDepthMin or more whose table entry
+// holds a lower bound (a depth at most SingularDepthSlack short of the node's) for its
+// move, the other moves are searched to (depth - 1) / 2 with a null window at
+// table value - SingularMargin * depth; when every one fails low there, the table move is
+// the only good one and is searched a ply deeper. When even that lowered bound reaches
+// beta, several moves beat beta and the node fails high at once (multi-cut, not at PV
+// nodes).
+constexpr int SingularDepthMin = 8;
+constexpr int SingularDepthSlack = 3;
+constexpr int SingularMargin = 2;
+
 // What each height of a thread's current line records for the nodes below it.
 struct search_ply_t {
-    int static_eval;  // the node's static evaluation, ValueUnknown in check or not computed
+    int static_eval;    // the node's static evaluation, ValueUnknown in check or not computed
+    int excluded_move;  // the move a singular-extension search of the node leaves out, else NoMove
 };
 
 // Per thread and height; written by a node before it searches its children, so that a
