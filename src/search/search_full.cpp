@@ -84,6 +84,8 @@ void search_full_init(list_t* list, board_t* board, int thread) {
     // The root is no node: the nodes two plies down find no evaluation of it.
     SearchPly[thread][0].static_eval = ValueUnknown;
     SearchPly[thread][0].move_row = ContinuationNone;
+    // A search left by the poll's non-local exit can leave a singular search's mark.
+    for (int height = 0; height < HeightMax; height++) SearchPly[thread][height].excluded_move = NoMove;
     // Canonical order first, so that equal sort values keep a fixed order.
     list_note(list);
     list_sort(list);

@@ -88,7 +88,12 @@ struct node_t {
     int node_type;          // NodeCut turns into NodeAll once a move has failed to cut
     bool capture_extended;  // the move into the node was a capture that got its extension
     int thread;
-    int trans_move;          // the table's move (or the internal search's), NoMove if none
+    int trans_move;   // the table's move (or the internal search's), NoMove if none
+    int trans_depth;  // the table entry's depth, bound and value (as stored), when found:
+    int trans_bound;  //   BoundNone when not
+    int trans_value;
+    int excluded_move;       // a singular-extension search of this node: the move left out
+    int singular_move;       // the table move when it is extended as singular, else NoMove
     const attack_t* attack;  // the checkers of the side to move
     bool in_check;
     int static_eval;         // with the switch on: the evaluation out of check, else ValueUnknown
@@ -148,6 +153,9 @@ __attribute__((always_inline)) inline bool node_probe_trans(node_t* node, int* v
     const bool found =
         trans_retrieve(Trans, &entry, node->board->position_key, &trans_move, &trans_depth, &trans_bound, &trans_value);
     node->trans_move = trans_move;
+    node->trans_depth = trans_depth;
+    node->trans_bound = found ? trans_bound : BoundNone;
+    node->trans_value = trans_value;
     if (!found || node->node_type == NodePV) return false;
     bool usable = trans_depth >= node->depth;
     if (!usable) {
@@ -283,6 +291,33 @@ __attribute__((always_inline)) inline void node_deepen(node_t* node) {
     node->trans_move = node->new_pv[0];
 }
 
+// 12a. With the switch's step: singular extensions. Whether the table move is the only
+//      move that holds the table's lower bound (node->singular_move, searched a ply
+//      deeper), or several moves beat beta so that the node fails high at once (*value).
+__attribute__((always_inline)) inline bool node_singular(node_t* node, int* value) {
+    node->singular_move = NoMove;
+    const int depth = node->depth;
+    const int trans_value = node->trans_value;
+    if (depth < SingularDepthMin || node->trans_move == NoMove || node->excluded_move != NoMove) return false;
+    if ((node->trans_bound & BoundLower) == 0 || node->trans_depth < depth - SingularDepthSlack) return false;
+    if (trans_value >= MateBoundLimit || trans_value <= -MateBoundLimit) return false;
+    const int singular_beta = trans_value - SingularMargin * depth;
+    search_ply_t* ply = &SearchPly[node->thread][node->height];
+    ply->excluded_move = node->trans_move;
+    const int singular_value = search_full_node(node->board, singular_beta - 1, singular_beta, (depth - 1) / 2,
+                                                node->height, node->new_pv, NodeAll, false, node->thread);
+    ply->excluded_move = NoMove;
+    if (singular_value < singular_beta) {
+        node->singular_move = node->trans_move;
+        return false;
+    }
+    if (node->node_type != NodePV && singular_beta >= node->beta) {
+        *value = singular_beta;
+        return true;
+    }
+    return false;
+}
+
 // 13. The move iterator, and what the pruning steps work out once for every move.
 __attribute__((always_inline)) inline void node_start_moves(node_t* node) {
     const int depth = node->depth;
@@ -305,6 +340,7 @@ __attribute__((always_inline)) inline void node_child_depth(const node_t* node, 
     child->capture_extended = false;
     child->depth = search_full_new_depth(node->depth, move, node->board, node->single_reply, node->node_type == NodePV,
                                          node->capture_extended, &child->capture_extended);
+    if (move == node->singular_move && child->depth < node->depth) child->depth = node->depth;
     child->extended = child->depth >= node->depth;
     child->reduction = 0;
     child->reduced = false;
@@ -493,6 +529,7 @@ __attribute__((always_inline)) inline void node_search_moves(node_t* node) {
     // 14. Next move.
     int move;
     while ((move = sort_next(node->sort, node->thread)) != NoMove) {
+        if (move == node->excluded_move) continue;
         child_t child[1];
         node_child_depth(node, move, child);
         // 15. Late-move history pruning.
@@ -591,9 +628,20 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
     node->searched_moves = searched_moves;
     node->new_pv = new_pv;
     node->sort = sort;
+    node->excluded_move =
+        (SearchSettings.steps & StepSingularExtension) != 0 ? SearchPly[thread][height].excluded_move : NoMove;
+    node->singular_move = NoMove;
 
-    // 7. Transposition table: the move always, a cut-off outside PV nodes.
-    if (node_probe_trans(node, &value)) return value;
+    // 7. Transposition table: the move always, a cut-off outside PV nodes. A singular
+    //    search of the node leaves the table alone: its entry is the node's own.
+    if (node->excluded_move != NoMove) {
+        node->trans_move = NoMove;
+        node->trans_depth = 0;
+        node->trans_bound = BoundNone;
+        node->trans_value = 0;
+    } else if (node_probe_trans(node, &value)) {
+        return value;
+    }
 
     // 8. The height limit.
     if (height >= HeightMax - 1) return eval(board, alpha, beta, thread);
@@ -606,29 +654,42 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
     node->searched = 0;
     node->static_eval = ValueUnknown;
     node->improving = false;
+    const bool excluded = node->excluded_move != NoMove;
     if (SearchSettings.late_move_scheme) {
         node_static_eval(node);
-        if ((SearchSettings.steps & StepReverseFutility) != 0 && node_reverse_futility(node, &value)) return value;
+        if ((SearchSettings.steps & StepReverseFutility) != 0 && !excluded && node_reverse_futility(node, &value)) {
+            return value;
+        }
     }
 
-    // 10-11. The null move where it may be tried, razoring elsewhere.
+    // 10-11. The null move where it may be tried, razoring elsewhere (neither in a
+    //        singular search, which asks about the node's other moves).
     bool cut_off = false;
-    if (SearchSettings.null_move_mode != NullMoveNever && node_type != NodePV && depth >= 2) {
-        cut_off = node_null_move(node);
-    } else if (node_razor(node, &value)) {
-        return value;
+    if (!excluded) {
+        if (SearchSettings.null_move_mode != NullMoveNever && node_type != NodePV && depth >= 2) {
+            cut_off = node_null_move(node);
+        } else if (node_razor(node, &value)) {
+            return value;
+        }
     }
 
     if (!cut_off) {
-        // 12. Internal iterative deepening.
-        node_deepen(node);
+        // 12. Internal iterative deepening, and the singular extension's test.
+        if (!excluded) node_deepen(node);
+        if ((SearchSettings.steps & StepSingularExtension) != 0 && node_singular(node, &value)) return value;
 
         // 13-19. The moves.
         node_search_moves(node);
 
-        // 20. No legal move: checkmate or stalemate (nothing is stored).
-        if (node->best_value == ValueUnknown) return node->in_check ? height - ValueCheckmate : ValueDrawn;
+        // 20. No legal move: checkmate or stalemate (nothing is stored). A singular
+        //     search without another legal move fails low: the move it left out is the
+        //     only one.
+        if (node->best_value == ValueUnknown) {
+            if (excluded) return node->alpha;
+            return node->in_check ? height - ValueCheckmate : ValueDrawn;
+        }
     }
+    if (excluded) return node->best_value;
 
     // 21. Killers and history.
     node_record_history(node);

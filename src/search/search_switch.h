@@ -23,6 +23,8 @@ constexpr int StepHistoryReduction = 1 << 8;
 constexpr int StepHistoryUpdate = 1 << 9;
 // The steps that read the gravity histories of sort.h (the node records its moves for them).
 constexpr int StepHistoryAny = StepContinuationHistory | StepHistoryReduction | StepHistoryUpdate;
+constexpr int StepSingularExtension = 1 << 10;
+constexpr int StepProbCut = 1 << 11;
 
 // Reverse futility pruning: a non-PV node not in check whose static evaluation beats beta
 // by a margin that grows with the depth is taken as failing high without a search.
@@ -77,6 +79,17 @@ constexpr int HistoryReductionMax = 2;
 constexpr int HistoryPruneDepth = 3;
 constexpr int HistoryPruneMargin = 4096;
 
+// Singular extensions: at a node of depth SingularDepthMin or more whose table entry
+// holds a lower bound (a depth at most SingularDepthSlack short of the node's) for its
+// move, the other moves are searched to (depth - 1) / 2 with a null window at
+// table value - SingularMargin * depth; when every one fails low there, the table move is
+// the only good one and is searched a ply deeper. When even that lowered bound reaches
+// beta, several moves beat beta and the node fails high at once (multi-cut, not at PV
+// nodes).
+constexpr int SingularDepthMin = 8;
+constexpr int SingularDepthSlack = 3;
+constexpr int SingularMargin = 2;
+
 // What each height of a thread's current line records for the nodes below it.
 struct search_ply_t {
     int static_eval;  // the node's static evaluation, ValueUnknown in check or not computed
@@ -84,6 +97,7 @@ struct search_ply_t {
     // the move), ContinuationNone for a null move; written only while a StepHistoryAny
     // step is on, by every search that makes a move from the height (root, node, verification).
     int move_row;
+    int excluded_move;  // the move a singular-extension search of the node leaves out, else NoMove
 };
 
 // Per thread and height; written by a node before it searches its children, so that a
