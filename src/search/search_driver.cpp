@@ -67,19 +67,20 @@ void report_line_fill(report_line_t* entry, const search_line_t* line, int threa
     entry->depth = line->depth;
     entry->seldepth = current->max_height;
     entry->value = line->value;
+    entry->bound = line->bound;
     entry->time_ms = current->elapsed * 1000.0;
     entry->nodes = threads_count() > 1 ? search_nodes_all(thread) : current->nodes;
     pv_to_uci_string(line->pv, SearchInput.position.chess960 != 0, SearchInput.chess960_text, entry->pv_text,
                      PvStringSize);
 }
 
-// Sends line n (1-based) of the report in the format of the bound; true when it was sent.
+// Sends line n (1-based) of the report in the format of its bound; true when it was sent.
 // A line that no search has filled yet (a worker's line 0 can come before the main
 // thread's other lines) has nothing to show and is left out.
-bool report_line_send(int n, const report_line_t* e, int bound) {
+bool report_line_send(int n, const report_line_t* e) {
     if (e->depth == 0 || e->pv_text[0] == '\0') return false;
     const char* bound_text;
-    switch (bound) {
+    switch (e->bound) {
     case BoundExact: bound_text = ""; break;
     case BoundLower: bound_text = " lowerbound"; break;
     case BoundUpper: bound_text = " upperbound"; break;
@@ -412,11 +413,19 @@ void search_update_best(int thread) {
     const search_line_t* line = &SearchBest[thread][line_index];
     const int extra_lines = SearchInput.extra_lines;
 
-    // 2. Line 0 is printed only when it improves on what was printed (several threads report it).
+    // 2. Line 0 is printed only when it improves on what was printed (several threads report
+    //    it): a deeper line, or at the same depth a higher score. A bound (a line 0 that
+    //    failed its aspiration window) says less than an exact score of its depth: after a
+    //    bound every line 0 of that depth is printed, so that the exact score the wider
+    //    window finds follows it whatever its value. Of the bounds, only a lower one above
+    //    an exact score of its depth (a later move failing high) improves on it.
     bool report = true;
     if (line_index == 0) {
-        report = line->depth > ReportLines[0].depth ||
-                 (line->depth == ReportLines[0].depth && line->value > ReportLines[0].value);
+        const report_line_t* shown = &ReportLines[0];
+        const bool shown_bound = shown->bound == BoundLower || shown->bound == BoundUpper;
+        report =
+            line->depth > shown->depth ||
+            (line->depth == shown->depth && (shown_bound || (line->bound != BoundUpper && line->value > shown->value)));
     }
 
     if (report) {
@@ -448,7 +457,7 @@ void search_update_best(int thread) {
         //    The line printed first is the one the best move answers (search_shown_best).
         if ((line->depth >= 2 && slot < SearchInput.shown_lines) || (line->depth == 1 && line_index == extra_lines)) {
             for (int n = 1; n <= SearchInput.shown_lines; n++) {
-                if (report_line_send(n, &ReportLines[n - 1], line->bound) && n == 1) {
+                if (report_line_send(n, &ReportLines[n - 1]) && n == 1) {
                     ShownBest = ReportLines[0];
                     ShownBestValid = true;
                 }
@@ -456,12 +465,14 @@ void search_update_best(int thread) {
         }
     }
 
-    // 5. The falling-score rule of the main thread's stop rules.
+    // 5. The falling-score rule of the main thread's stop rules. A line 0 that failed low
+    //    has fallen below its window, no one knows how far yet: it counts as falling until
+    //    the wider window scores it.
     if (thread == 0) {
         root_progress_t* root = &SearchRoot[0];
         const search_line_t* own = &SearchBest[0][line_index];
         if (own->depth >= 2) {
-            if (own->value <= root->last_value - FallingMargin) {
+            if (own->value <= root->last_value - FallingMargin || own->bound == BoundUpper) {
                 root->value_falling = true;
                 root->obvious_move = false;
                 root->limit_reached = false;

@@ -15,6 +15,7 @@ constexpr int StepNullReduction = 1 << 1;
 constexpr int StepLateMoveCount = 1 << 2;
 constexpr int StepExchangePruning = 1 << 3;
 constexpr int StepIterativeReduction = 1 << 4;
+constexpr int StepAspiration = 1 << 5;
 
 // Reverse futility pruning: a non-PV node not in check whose static evaluation beats beta
 // by a margin that grows with the depth is taken as failing high without a search.
@@ -45,6 +46,17 @@ constexpr int ExchangeCaptureMargin = 100;
 // Internal iterative reduction: a node of depth IterativeReductionDepth or more without
 // a table move is searched a ply shallower, in place of the internal deepening search.
 constexpr int IterativeReductionDepth = 4;
+
+// Aspiration windows: from iteration AspirationDepth on, line 0 of an iteration is searched
+// first in the window of +-AspirationDelta around line 0's score of the iteration before.
+// A fail moves the failing side of the window out by the delta, which then doubles; after
+// AspirationFailsMax fails, or once a side passes +-AspirationScoreMax, that side is open.
+// A score beyond +-AspirationScoreMax (a mate, a won ending of the bitbases) gets the full
+// window at once: such scores jump between iterations.
+constexpr int AspirationDepth = 5;
+constexpr int AspirationDelta = 16;
+constexpr int AspirationFailsMax = 4;
+constexpr int AspirationScoreMax = 2000;
 
 // What each height of a thread's current line records for the nodes below it.
 struct search_ply_t {
