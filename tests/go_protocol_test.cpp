@@ -998,7 +998,7 @@ TEST_F(GoProtocol, OutOfRangeMultiPVIsHeldToOneToTen) {
 }
 
 // ---------------------------------------------------------------------------------
-// The switch's aspiration windows (step bit 5)
+// The switch's aspiration windows (step bit 5) and time management (bit 6)
 
 // Positions whose score moves by more than the aspiration window between iterations, so
 // that line 0 fails high or low: Kiwipete's tactics; White's rook lift Rg3 winning
@@ -1084,6 +1084,39 @@ TEST_F(GoProtocol, SearchEndedAfterABoundAnswersTheMoveOfTheBound) {
         }
     }
     EXPECT_GE(checked, 2) << "too few bounds in the table";
+}
+
+// With the time step a clock search answers within its share of the clock and takes more
+// than a token look; a move time keeps its meaning. The hard limit is at most half of
+// the clock after "Move Overhead".
+TEST_F(GoProtocol, TimeStepAnswersWithinItsShareOfTheClock) {
+    const struct {
+        position_t position;
+        const char* go;
+        double at_least, below;  // seconds
+    } cases[] = {
+        {StartPosition, "go wtime 10000 btime 10000 winc 100 binc 100", 0.02, 5.0},
+        {{Kiwipete, {}}, "go wtime 10000 btime 10000", 0.02, 5.0},
+        {{"", {"e2e4"}}, "go wtime 100 btime 10000 winc 100 binc 100", 0.02, 5.0},
+        {StartPosition, "go wtime 4000 btime 4000 movestogo 1", 0.02, 2.0},
+        {StartPosition, "go wtime 6000 btime 6000 movestogo 3", 0.02, 3.0},
+        // Very low clocks answer within them (the depth-1 iteration is always searched).
+        {StartPosition, "go wtime 300 btime 300", 0.0, 0.3},
+        {{Kiwipete, {}}, "go wtime 150 btime 150 winc 0 binc 0", 0.0, 0.15},
+        {StartPosition, "go movetime 300", 0.25, 2.0},
+    };
+    for (int steps : {64, 96}) {
+        restart_with_steps(steps);
+        send("setoption name Move Overhead value 50");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.go) + ", steps " + std::to_string(steps));
+            send("ucinewgame");
+            const report_t report = search(c.position, c.go, 10.0);
+            EXPECT_GE(answered, c.at_least);
+            EXPECT_LT(answered, c.below);
+            EXPECT_GE(report.last_finished(), 1);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------
@@ -1264,25 +1297,34 @@ TEST_F(GoProtocol, SeveralThreadsAnswerLegalMovesAndPrintWholeBestLines) {
 }
 
 // A new game of ten moves (twenty answers) the engine plays against itself on a clock of
-// two seconds and 50 ms a move: every answer is legal and comes before the clock runs out.
+// two seconds and 50 ms a move: every answer is legal and comes before the clock runs out,
+// with the defaults and with the switch's aspiration and time steps.
 TEST_F(GoProtocol, SelfPlayedGameStaysLegalOnTheClock) {
-    send("ucinewgame");
-    position_t game;
-    double clock[2] = {2.0, 2.0};  // White, Black (seconds)
-    const double increment = 0.05;
-    for (int ply = 0; ply < 20; ply++) {
-        SCOPED_TRACE("ply " + std::to_string(ply));
-        const int side = ply % 2;
-        char line[128];
-        snprintf(line, sizeof line, "go wtime %d btime %d winc %d binc %d", int(clock[0] * 1000), int(clock[1] * 1000),
-                 int(increment * 1000), int(increment * 1000));
-        report_t report = search(game, line, 10.0);
-        ASSERT_EQ(report.bestmoves, 1);
-        ASSERT_NE(report.bestmove, "0000") << "the game ended early";
-        EXPECT_LT(answered, clock[side]) << "lost on time";
-        clock[side] += increment - answered;
-        ASSERT_TRUE(sequence_is_legal(game, {report.bestmove}));
-        game.moves.push_back(report.bestmove);
+    for (int steps : {0, 96}) {
+        SCOPED_TRACE("steps " + std::to_string(steps));
+        if (steps == 0) {
+            restart();
+        } else {
+            restart_with_steps(steps);
+        }
+        send("ucinewgame");
+        position_t game;
+        double clock[2] = {2.0, 2.0};  // White, Black (seconds)
+        const double increment = 0.05;
+        for (int ply = 0; ply < 20; ply++) {
+            SCOPED_TRACE("ply " + std::to_string(ply));
+            const int side = ply % 2;
+            char line[128];
+            snprintf(line, sizeof line, "go wtime %d btime %d winc %d binc %d", int(clock[0] * 1000),
+                     int(clock[1] * 1000), int(increment * 1000), int(increment * 1000));
+            report_t report = search(game, line, 10.0);
+            ASSERT_EQ(report.bestmoves, 1);
+            ASSERT_NE(report.bestmove, "0000") << "the game ended early";
+            EXPECT_LT(answered, clock[side]) << "lost on time";
+            clock[side] += increment - answered;
+            ASSERT_TRUE(sequence_is_legal(game, {report.bestmove}));
+            game.moves.push_back(report.bestmove);
+        }
+        EXPECT_EQ(game.moves.size(), 20u);
     }
-    EXPECT_EQ(game.moves.size(), 20u);
 }

@@ -14,6 +14,7 @@
 #include "search/search.h"
 #include "search/search_full.h"
 #include "search/search_strength.h"
+#include "search/search_switch.h"
 #include "search/sort.h"
 #include "search/threads.h"
 #include "search/trans.h"
@@ -134,6 +135,37 @@ void strength_play(const strength_t* strength) {
     SearchBest[0][0] = lines[chosen];
 }
 
+// What the time step remembers of the main thread's iterations (search_switch.h).
+struct time_trend_t {
+    int move;                      // line 0's move after the last iteration
+    int stable;                    // iterations since that move last changed
+    int values[DepthHighest + 1];  // line 0's score after each iteration, held to +-TimeTrendClamp
+};
+
+// The soft limit after the iteration of the depth: the one go_limits set, scaled by the
+// stability of line 0's move and by the trend of its score, at most the hard limit.
+double time_soft_scaled(time_trend_t* trend, int depth, double soft_base) {
+    const search_line_t* best = &SearchBest[0][0];
+    trend->stable = depth > 1 && best->move == trend->move ? trend->stable + 1 : 0;
+    trend->move = best->move;
+    int value = best->value;
+    if (value > TimeTrendClamp) value = TimeTrendClamp;
+    if (value < -TimeTrendClamp) value = -TimeTrendClamp;
+    trend->values[depth] = value;
+
+    double stability = TimeChangedFactor - TimeStableStep * trend->stable;
+    if (stability < TimeStableFactorMin) stability = TimeStableFactorMin;
+    double fall = 1.0;
+    if (depth >= 3) {
+        const double before = (trend->values[depth - 1] + trend->values[depth - 2]) / 2.0;
+        fall = 1.0 + (before - value) * TimeTrendPerCp;
+        if (fall < TimeTrendFactorMin) fall = TimeTrendFactorMin;
+        if (fall > TimeTrendFactorMax) fall = TimeTrendFactorMax;
+    }
+    const double soft = soft_base * stability * fall;
+    return soft < SearchInput.hard_time ? soft : SearchInput.hard_time;
+}
+
 // The main thread's iterative deepening, line by line, with the stop rules at the end of
 // every line. Leaves by returning, or by the poll's non-local exit once abort_armed is set.
 void search_main() {
@@ -141,6 +173,12 @@ void search_main() {
     search_control_t* info = &SearchInfo[0];
     root_progress_t* root = &SearchRoot[0];
     const double soft_time = SearchInput.soft_time;
+    // On a clock with the time step, the soft limit is scaled after every iteration (the
+    // poll reads the scaled one), and the iteration's end decides whether another starts.
+    const bool time_step =
+        SearchInput.time_cap_on && SearchInput.on_clock && (SearchSettings.steps & StepTimeManagement) != 0;
+    time_trend_t trend{};
+    trend.move = NoMove;
 
     // A node limit ends the search when it is reached, even within the first iteration:
     // the line holds the best root move searched so far (search() supplies one if none).
@@ -198,7 +236,12 @@ void search_main() {
             if (SearchInput.depth_cap_on && line >= SearchInput.extra_lines && depth >= SearchInput.depth_cap) {
                 root->limit_reached = true;
             }
-            if (SearchInput.time_cap_on) {
+            if (time_step) {
+                if (line == SearchInput.extra_lines) {
+                    SearchInput.soft_time = time_soft_scaled(&trend, depth, soft_time);
+                    if (elapsed >= TimeIterationShare * SearchInput.soft_time) root->limit_reached = true;
+                }
+            } else if (SearchInput.time_cap_on) {
                 if (elapsed >= soft_time && !root->value_fell) root->limit_reached = true;
                 if (elapsed >= 0.2 * soft_time && root->obvious_move) root->limit_reached = true;
                 if (elapsed >= 0.6 * soft_time && !root->value_fell && !root->best_changed) {

@@ -64,6 +64,9 @@ extern search_settings_t SearchSettings;
 
 // Reads every setting from the options. Called by the driver before the threads search.
 void search_full_settings();
+// The bits of "Varn Switch Steps" the options turn on now (0 with the switch off): what
+// search_full_settings copies into the settings, and what go_limits reads before them.
+int search_full_steps();
 // Start of a thread's search: the root list ordered as table move, winning captures,
 // killers, quiet moves by history, losing captures.
 void search_full_init(list_t* list, board_t* board, int thread);
