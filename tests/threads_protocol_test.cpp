@@ -550,8 +550,14 @@ TEST_F(ThreadsProtocol, HundredsOfShortSearchesOnEightThreads) {
 // main thread's lines share the ranking, and the answer follows what was shown first.
 TEST_F(ThreadsProtocol, BestMoveIsTheMoveOfTheLastLineShownFirst) {
     const long long nodes = Sanitized ? 60000 : 600000;
-    for (const char* threads : {"2", "4"}) {
-        ASSERT_NO_FATAL_FAILURE(start_engine(&engine, threads));
+    // The defaults, and the switch with its aspiration windows: every thread's line 0
+    // reports its bounds (the time step's bit is set too; a node limit leaves it alone).
+    for (const char* threads : {"2", "4", "4 steps"}) {
+        const bool steps = std::string(threads).find("steps") != std::string::npos;
+        ASSERT_NO_FATAL_FAILURE(start_engine(&engine, std::string(threads).substr(0, 1), steps));
+        if (steps) {
+            ASSERT_TRUE(process_send(&engine, "setoption name Varn Switch Steps value 96"));
+        }
         for (const char* multipv : {"1", "3"}) {
             ASSERT_TRUE(process_send(&engine, std::string("setoption name MultiPV value ") + multipv));
             for (const char* fen : {StartPosition, Middlegames[0], Middlegames[1], Middlegames[3]}) {

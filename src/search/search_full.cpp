@@ -56,7 +56,11 @@ void search_full_settings() {
     s->late_reductions = s->late_move_scheme && option_get_bool("Varn Late Move Reductions");
     s->late_pruning = s->late_move_scheme && option_get_bool("Varn Late Move Pruning");
     s->late_history_threshold = (option_get_int_in_range("Varn History Threshold") * 16384 + 50) / 100;
-    s->steps = s->late_move_scheme ? option_get_int_in_range("Varn Switch Steps") : 0;
+    s->steps = search_full_steps();
+}
+
+int search_full_steps() {
+    return option_get_bool("Varn Extended History Pruning") ? option_get_int_in_range("Varn Switch Steps") : 0;
 }
 
 // ln(depth) * ln(moves) / divisor, rounded, at PV nodes with a larger divisor and rounded

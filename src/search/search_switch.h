@@ -18,6 +18,8 @@ constexpr int StepNullReduction = 1 << 1;
 constexpr int StepLateMoveCount = 1 << 2;
 constexpr int StepExchangePruning = 1 << 3;
 constexpr int StepIterativeReduction = 1 << 4;
+constexpr int StepAspiration = 1 << 5;
+constexpr int StepTimeManagement = 1 << 6;
 constexpr int StepContinuationHistory = 1 << 7;
 constexpr int StepHistoryReduction = 1 << 8;
 constexpr int StepHistoryUpdate = 1 << 9;
@@ -89,6 +91,47 @@ constexpr int HistoryPruneMargin = 4096;
 constexpr int SingularDepthMin = 8;
 constexpr int SingularDepthSlack = 3;
 constexpr int SingularMargin = 2;
+
+// Aspiration windows: from iteration AspirationDepth on, line 0 of an iteration is searched
+// first in the window of +-AspirationDelta around line 0's score of the iteration before.
+// A fail moves the failing side of the window out by the delta, which then doubles; after
+// AspirationFailsMax fails, or once a side passes +-AspirationScoreMax, that side is open.
+// A score beyond +-AspirationScoreMax (a mate, a won ending of the bitbases) gets the full
+// window at once: such scores jump between iterations.
+constexpr int AspirationDepth = 5;
+constexpr int AspirationDelta = 16;
+constexpr int AspirationFailsMax = 4;
+constexpr int AspirationScoreMax = 2000;
+
+// Time management on a clock (wtime/btime; a move time keeps its meaning). "Move
+// Overhead" is kept back from the clock; the soft limit is the rest over the moves to go
+// (the GUI's "movestogo", at most TimeMovesToGoMax, else TimeMovesToGo) plus
+// TimeIncrementShare of the increment, TimePonderFactor more when pondering; the hard
+// limit, which the poll enforces, is TimeHardFactor soft limits but never more than
+// TimeHardShare of the clock after the overhead (nor is the soft limit).
+constexpr int TimeMovesToGo = 25;
+constexpr int TimeMovesToGoMax = 50;
+constexpr double TimeIncrementShare = 0.75;
+constexpr double TimePonderFactor = 1.25;
+constexpr double TimeHardFactor = 4.0;
+constexpr double TimeHardShare = 0.5;
+// After every iteration the soft limit is scaled by the stability of the best move and by
+// the trend of the score, and no further iteration starts once the time used reaches
+// TimeIterationShare of the scaled limit (the next one would likely end beyond it).
+// Stability: TimeChangedFactor in the iteration where line 0's move changed, less by
+// TimeStableStep for every iteration it has held since, at least TimeStableFactorMin.
+// Trend: 1 + TimeTrendPerCp a centipawn that line 0's score (held to +-TimeTrendClamp)
+// lies below the mean of the two iterations before, within TimeTrendFactorMin ..
+// TimeTrendFactorMax (a score that rose gives less time). The scaled limit never passes
+// the hard one.
+constexpr double TimeIterationShare = 0.6;
+constexpr double TimeChangedFactor = 1.5;
+constexpr double TimeStableStep = 0.15;
+constexpr double TimeStableFactorMin = 0.7;
+constexpr double TimeTrendPerCp = 0.01;
+constexpr int TimeTrendClamp = 1000;
+constexpr double TimeTrendFactorMin = 0.75;
+constexpr double TimeTrendFactorMax = 1.6;
 
 // What each height of a thread's current line records for the nodes below it.
 struct search_ply_t {
