@@ -70,6 +70,35 @@ __attribute__((noinline)) int search_full_verify(board_t* board, int alpha, int 
     return best_value == ValueUnknown ? 0 : best_value;
 }
 
+// The switch's ProbCut search of a node (see search_switch.h): the value of the first
+// capture that holds a null window at probcut_beta in the quiescence search and then at
+// depth - ProbCutReduction, or ValueUnknown when none does. Kept out of line so that its
+// iterator does not enlarge every node's frame.
+__attribute__((noinline)) int search_full_probcut(board_t* board, int probcut_beta, int static_eval, int depth,
+                                                  int height, uint16 pv[], int thread) {
+    attack_t attack[1];
+    attack_set(attack, board);
+    sort_t sort[1];
+    sort_init_qs(sort, board, attack, false);
+    const int exchange_needed = probcut_beta - static_eval;
+    int move;
+    while ((move = sort_next_qs(sort)) != NoMove) {
+        if (exchange_needed > 0 && !see_at_least(move, board, exchange_needed)) continue;
+        search_ply_record(thread, height, move, board);
+        undo_t undo[1];
+        move_do(board, move, undo);
+        int value =
+            -search_full_qs(board, -probcut_beta, -probcut_beta + 1, 0, height + 1, pv, qs_limit_for(NodeCut), thread);
+        if (value >= probcut_beta) {
+            value = -search_full_node(board, -probcut_beta, -probcut_beta + 1, depth - ProbCutReduction, height + 1, pv,
+                                      NodeAll, false, thread);
+        }
+        move_undo(board, move, undo);
+        if (value >= probcut_beta) return value;
+    }
+    return ValueUnknown;
+}
+
 // The state of one node, shared by the steps of search_full_node: what the node was
 // called with, what the table and the checkers say, and what its moves have found so
 // far. Every step takes it by pointer and is inlined into search_full_node. The record
@@ -204,6 +233,28 @@ __attribute__((always_inline)) inline bool node_reverse_futility(const node_t* n
     if (node->static_eval - margin < node->beta) return false;
     // Halfway between: the margin is a guess, so the fail-high value claims less.
     *value = (node->static_eval + node->beta) / 2;
+    return true;
+}
+
+// 9c. With the switch's step: ProbCut, whether a capture that holds well above beta in a
+//     shallower search makes the node fail high (*value).
+__attribute__((always_inline)) inline bool node_probcut(const node_t* node, int* value) {
+    const int depth = node->depth;
+    const int beta = node->beta;
+    if (node->node_type == NodePV || node->in_check || depth < ProbCutDepthMin) return false;
+    if (beta >= MateBoundLimit - ProbCutMargin || beta <= -MateBoundLimit) return false;
+    const int probcut_beta = beta + ProbCutMargin;
+    // The table already knows the node stays below the bound at enough depth.
+    if ((node->trans_bound & BoundUpper) != 0 && node->trans_depth >= depth - ProbCutReduction + 1 &&
+        value_from_trans(node->trans_value, node->height) < probcut_beta) {
+        return false;
+    }
+    const int found = search_full_probcut(node->board, probcut_beta, node->static_eval, depth, node->height,
+                                          node->new_pv, node->thread);
+    if (found == ValueUnknown) return false;
+    trans_store(Trans, node->board->position_key, NoMove, depth - ProbCutReduction + 1, BoundLower,
+                value_to_trans(found, node->height));
+    *value = found;
     return true;
 }
 
@@ -660,6 +711,7 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
         if ((SearchSettings.steps & StepReverseFutility) != 0 && !excluded && node_reverse_futility(node, &value)) {
             return value;
         }
+        if ((SearchSettings.steps & StepProbCut) != 0 && !excluded && node_probcut(node, &value)) return value;
     }
 
     // 10-11. The null move where it may be tried, razoring elsewhere (neither in a

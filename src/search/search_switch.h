@@ -133,6 +133,15 @@ constexpr int TimeTrendClamp = 1000;
 constexpr double TimeTrendFactorMin = 0.75;
 constexpr double TimeTrendFactorMax = 1.6;
 
+// ProbCut: at a non-PV node of depth ProbCutDepthMin or more, a capture whose exchange
+// reaches (beta + ProbCutMargin) - static evaluation is tried first in the quiescence
+// search and then to depth - ProbCutReduction, both with a null window at
+// beta + ProbCutMargin; one that holds there makes the node fail high at once. A table
+// entry deep enough that says the node is below that bound skips the step.
+constexpr int ProbCutDepthMin = 5;
+constexpr int ProbCutMargin = 200;
+constexpr int ProbCutReduction = 4;
+
 // What each height of a thread's current line records for the nodes below it.
 struct search_ply_t {
     int static_eval;  // the node's static evaluation, ValueUnknown in check or not computed
