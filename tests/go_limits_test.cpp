@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/colour.h"
@@ -36,11 +37,19 @@ struct limits_case_t {
     bool until_stop;
 };
 
-void run_limits(const limits_case_t& c) {
+// The options beyond those of the case, set after them (name, value).
+using option_list_t = std::vector<std::pair<const char*, const char*>>;
+
+void run_limits(const limits_case_t& c, const option_list_t& options = {}) {
     option_init();
     option_set("Ponder", c.ponder);
     option_set("Search Time", c.search_time);
     option_set("Search Depth", c.search_depth);
+    std::string with;
+    for (const auto& option : options) {
+        option_set(option.first, option.second);
+        with += std::string(" ") + option.first + "=" + option.second;
+    }
     NumberThreads = 1;
     search_clear();
     go_request_t request;
@@ -48,7 +57,7 @@ void run_limits(const limits_case_t& c) {
     go_limits(&request, c.side);
 
     const std::string what = std::string(c.line) + (c.side == White ? " (White)" : " (Black)") + " Ponder " + c.ponder +
-                             " Search Time " + c.search_time + " Search Depth " + c.search_depth;
+                             " Search Time " + c.search_time + " Search Depth " + c.search_depth + with;
     EXPECT_EQ(SearchInput.time_cap_on, c.soft != Off) << what;
     if (c.soft != Off) {
         EXPECT_NEAR(SearchInput.soft_time, c.soft, 1e-9) << what;
@@ -100,6 +109,52 @@ TEST(GoLimits, Clock) {
         {"go wtime 60000 winc fast movestogo 10", White, "false", "0", "0", 5.6, 28.0, -1, false},
     };
     for (const auto& c : cases) run_limits(c);
+}
+
+// The switch's time step on a clock: "Move Overhead" (1 s by default) kept back, the rest
+// over 25 moves (or the moves to go, at most 50) plus three quarters of the increment;
+// the hard limit four soft limits, never more than half the clock after the overhead
+// (nor is the soft limit). A move time keeps its meaning.
+TEST(GoLimits, ClockWithTheTimeStep) {
+    const option_list_t step = {{"Varn Extended History Pruning", "true"}, {"Varn Switch Steps", "64"}};
+    const limits_case_t cases[] = {
+        // 59 s over 25 moves and 0.75 s of the increment: 3.11 s; four times that, 12.44 s.
+        {"go wtime 60000 winc 1000", White, "false", "0", "0", 3.11, 12.44, -1, false},
+        {"go wtime 60000", White, "false", "0", "0", 2.36, 9.44, -1, false},
+        {"go wtime 60000", White, "true", "0", "0", 2.36 * 1.25, 9.44 * 1.25, -1, false},
+        {"go wtime 60000 winc 1000 movestogo 10", White, "false", "0", "0", 6.65, 26.6, -1, false},
+        {"go wtime 60000 movestogo 80", White, "false", "0", "0", 59.0 / 50.0, 4.0 * 59.0 / 50.0, -1, false},
+        // The last move before the time control may still take no more than half the clock.
+        {"go wtime 60000 movestogo 1", White, "false", "0", "0", 29.5, 29.5, -1, false},
+        {"go wtime 60000 movestogo 2", White, "false", "0", "0", 29.5, 29.5, -1, false},
+        // An increment larger than the clock is not spent before it comes.
+        {"go wtime 2000 winc 10000", White, "false", "0", "0", 0.5, 0.5, -1, false},
+        {"go wtime 1000 winc 5000", White, "false", "0", "0", 0.0, 0.0, -1, false},
+        {"go wtime 500", White, "false", "0", "0", 0.0, 0.0, -1, false},
+        {"go wtime -500", White, "false", "0", "0", 0.0, 0.0, -1, false},
+        // Black reads its own clock; no clock of our own is no time limit.
+        {"go wtime 1000 btime 60000 winc 9000 binc 1000", Black, "false", "0", "0", 3.11, 12.44, -1, false},
+        {"go btime 60000 binc 1000", White, "false", "0", "0", Off, Off, -1, false},
+        {"go movetime 2000", White, "false", "0", "0", 10.0, 2.0, -1, false},
+        {"go wtime 60000 btime 60000", White, "false", "5", "0", 25.0, 5.0, -1, false},
+        {"go ponder wtime 60000", White, "true", "0", "0", 2.36 * 1.25, 9.44 * 1.25, -1, true},
+    };
+    for (const auto& c : cases) run_limits(c, step);
+
+    // With "Move Overhead" 50 ms: 950 ms over 25 moves and 7.5 ms of the increment.
+    option_list_t small_overhead = step;
+    small_overhead.push_back({"Move Overhead", "50"});
+    const limits_case_t fast[] = {
+        {"go wtime 1000 btime 1000 winc 10 binc 10", White, "false", "0", "0", 0.0455, 0.182, -1, false},
+        {"go wtime 300 btime 300", Black, "false", "0", "0", 0.01, 0.04, -1, false},
+        {"go wtime 100 btime 60", Black, "false", "0", "0", 0.0004, 0.0016, -1, false},
+    };
+    for (const auto& c : fast) run_limits(c, small_overhead);
+
+    // The bit without the switch, or the switch without the bit, keeps the clock of the defaults.
+    const limits_case_t defaults = {"go wtime 60000", White, "false", "0", "0", 56.0 / 30.0, 28.0, -1, false};
+    run_limits(defaults, {{"Varn Switch Steps", "64"}});
+    run_limits(defaults, {{"Varn Extended History Pruning", "true"}, {"Varn Switch Steps", "32"}});
 }
 
 TEST(GoLimits, OptionsOverrideTheLine) {
@@ -280,6 +335,8 @@ protected:
         NumberThreads = 1;
         option_set("OwnBook", "false");
         option_set("MultiPV", "1");
+        option_set("Varn Extended History Pruning", "false");
+        option_set("Varn Switch Steps", "0");
         option_set("Search Depth", "0");
         option_set("Search Time", "0");
         option_set("Ponder", "false");
@@ -331,13 +388,30 @@ TEST_F(GoLimitsSearch, SearchDepthOptionCapsTheSearch) {
     EXPECT_FALSE(has(text, "info depth 3\n")) << text;
 }
 
+// The defaults, and the switch with its aspiration and time steps: the limits mean the same.
+const char* const StepSettings[] = {nullptr, "96"};
+
+void steps_set(const char* steps) {
+    option_set("Varn Extended History Pruning", steps != nullptr ? "true" : "false");
+    option_set("Varn Switch Steps", steps != nullptr ? steps : "0");
+}
+
 TEST_F(GoLimitsSearch, MateInTwoSearchesThreePlies) {
-    // Ra8 mates at once; "mate 2" still searches its 2 * 2 - 1 plies, and no more.
-    const std::string text = run("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go mate 2");
-    EXPECT_EQ(SearchBest[0][0].depth, 3);
-    EXPECT_TRUE(has(text, "info depth 3\n")) << text;
-    EXPECT_FALSE(has(text, "info depth 4\n")) << text;
-    EXPECT_EQ(text_of_best(), "a1a8");
+    // Ra8 mates at once; "mate 2" still searches its 2 * 2 - 1 plies, and no more; "mate 4"
+    // its 7 plies, past the depth where line 0 would get aspiration windows.
+    for (const char* steps : StepSettings) {
+        SCOPED_TRACE(steps != nullptr ? steps : "defaults");
+        steps_set(steps);
+        std::string text = run("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go mate 2");
+        EXPECT_EQ(SearchBest[0][0].depth, 3);
+        EXPECT_TRUE(has(text, "info depth 3\n")) << text;
+        EXPECT_FALSE(has(text, "info depth 4\n")) << text;
+        EXPECT_EQ(text_of_best(), "a1a8");
+        text = run("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go mate 4");
+        EXPECT_EQ(SearchBest[0][0].depth, 7);
+        EXPECT_FALSE(has(text, "info depth 8\n")) << text;
+        EXPECT_EQ(text_of_best(), "a1a8");
+    }
 }
 
 TEST_F(GoLimitsSearch, SingleLegalMoveStopsAtDepthFour) {
@@ -372,19 +446,24 @@ TEST_F(GoLimitsSearch, EmptyClockStopsAfterTheFirstIteration) {
 // exact), at any size, also inside the first iteration; the answer is a legal move.
 TEST_F(GoLimitsSearch, NodeLimitEndsTheSearchAtItsCount) {
     const char* const fens[] = {StartFen, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"};
-    for (const char* fen : fens) {
-        for (sint64 limit : {1ll, 777ll, 10000ll, 54321ll, 250000ll}) {
-            const std::string line = "go nodes " + std::to_string(limit);
-            run(fen, line.c_str());
-            const sint64 nodes = SearchCurrent[0].nodes;
-            const sint64 allowed = limit / 100 > 1000 ? limit / 100 : 1000;
-            EXPECT_LE(nodes, limit + allowed) << fen << " " << line;
-            if (limit > 1000) {
-                EXPECT_GE(nodes, limit) << fen << " " << line << ": the search ended before its limit";
+    for (const char* steps : StepSettings) {
+        SCOPED_TRACE(steps != nullptr ? steps : "defaults");
+        steps_set(steps);
+        for (const char* fen : fens) {
+            for (sint64 limit : {1ll, 777ll, 10000ll, 54321ll, 250000ll}) {
+                const std::string line = "go nodes " + std::to_string(limit);
+                run(fen, line.c_str());
+                const sint64 nodes = SearchCurrent[0].nodes;
+                const sint64 allowed = limit / 100 > 1000 ? limit / 100 : 1000;
+                EXPECT_LE(nodes, limit + allowed) << fen << " " << line;
+                if (limit > 1000) {
+                    EXPECT_GE(nodes, limit) << fen << " " << line << ": the search ended before its limit";
+                }
+                EXPECT_TRUE(list_contain(&SearchInput.root_moves, SearchBest[0][0].move)) << fen << " " << line;
             }
-            EXPECT_TRUE(list_contain(&SearchInput.root_moves, SearchBest[0][0].move)) << fen << " " << line;
         }
     }
+    steps_set(nullptr);
 }
 
 // Only the moves "searchmoves" names are searched, in every iteration and line.

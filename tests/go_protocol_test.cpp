@@ -171,6 +171,7 @@ struct best_line_t {
     bool mate = false;
     int score = 0;
     std::string bound;  // "", "lowerbound" or "upperbound"
+    long long nodes = 0;
     std::vector<std::string> pv;
 };
 
@@ -226,6 +227,7 @@ report_t check_report(const position_t& position, const std::vector<std::string>
             best.mate = m[4] == "mate";
             best.score = std::stoi(m[5]);
             best.bound = m[6].empty() ? "" : m[6].substr(1);
+            best.nodes = std::stoll(m[8]);
             best.pv = split_words(m[9]);
             EXPECT_GE(best.multipv, 1);
             EXPECT_LE(best.multipv, 10);
@@ -340,6 +342,13 @@ protected:
 
     void send(const std::string& line) { ASSERT_TRUE(process_send(&engine, line)) << line; }
 
+    // A fresh engine with the switch and the given bits of "Varn Switch Steps".
+    void restart_with_steps(int steps) {
+        restart();
+        send("setoption name Varn Extended History Pruning value true");
+        send("setoption name Varn Switch Steps value " + std::to_string(steps));
+    }
+
     void go(const std::string& line) {
         out.clear();
         answered = -1.0;
@@ -424,7 +433,8 @@ TEST_F(GoProtocol, ReportLinesHaveTheirFormatsAndNameOnlyLegalMoves) {
     }
 }
 
-// "go depth N" ends after iteration N; "go mate N" after iteration 2N-1 when no mate is found.
+// "go depth N" ends after iteration N; "go mate N" after iteration 2N-1 when no mate is
+// found; with the defaults and with the switch's history steps (bits 7, 8 and 9).
 TEST_F(GoProtocol, DepthAndMateLimitsEndAfterTheirIteration) {
     const struct {
         const char* go;
@@ -433,14 +443,20 @@ TEST_F(GoProtocol, DepthAndMateLimitsEndAfterTheirIteration) {
         {"go depth 1", 1}, {"go depth 4", 4}, {"go depth 7", 7},        {"go mate 1", 1},
         {"go mate 2", 3},  {"go mate 3", 5},  {"go depth 3 mate 4", 3},  // the depth wins over the mate limit
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.go);
-        send("ucinewgame");
-        report_t report = search(StartPosition, c.go);
-        EXPECT_EQ(report.last_started(), c.last_depth);
-        EXPECT_EQ(report.last_finished(), c.last_depth);
-        ASSERT_FALSE(report.lines.empty());
-        EXPECT_EQ(report.lines.back().depth, c.last_depth);
+    for (bool steps : {false, true}) {
+        if (steps) {
+            send("setoption name Varn Extended History Pruning value true");
+            send("setoption name Varn Switch Steps value 896");
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(steps ? "history steps, " : "") + c.go);
+            send("ucinewgame");
+            report_t report = search(StartPosition, c.go);
+            EXPECT_EQ(report.last_started(), c.last_depth);
+            EXPECT_EQ(report.last_finished(), c.last_depth);
+            ASSERT_FALSE(report.lines.empty());
+            EXPECT_EQ(report.lines.back().depth, c.last_depth);
+        }
     }
 }
 
@@ -989,6 +1005,128 @@ TEST_F(GoProtocol, OutOfRangeMultiPVIsHeldToOneToTen) {
 }
 
 // ---------------------------------------------------------------------------------
+// The switch's aspiration windows (step bit 5) and time management (bit 6)
+
+// Positions whose score moves by more than the aspiration window between iterations, so
+// that line 0 fails high or low: Kiwipete's tactics; White's rook lift Rg3 winning
+// material; a quiet middlegame whose best move changes.
+const position_t SharpPositions[] = {
+    {Kiwipete, {}},
+    {"5rk1/1ppb3p/p1pb4/6q1/3P1p1r/2P1R2P/PP1BQ1P1/5RKN w - - 0 1", {}},
+    {"2r3k1/1q1nbppp/r3p3/3pP3/pPpP4/P1Q2N2/2RN1PPP/2R4K b - - 0 1", {}},
+    {"r1b1k2r/ppppnppp/2n2q2/2b5/3NP3/2P1B3/PP3PPP/RN1QKB1R w KQkq - 0 1", {}},
+};
+constexpr long long SharpNodes = 600000;
+
+// With aspiration windows a line 0 that fails its window is shown as a bound of its depth:
+// "upperbound" below the last exact score, with the move that was best (kept as the
+// answer), "lowerbound" above it. Each iteration that showed a bound ends
+// with an exact line of its depth, whatever its score; the best move is always the move
+// of the last line shown. Node limits on one thread make every search repeatable.
+TEST_F(GoProtocol, AspirationBoundsAreFollowedByTheExactLineOfTheirDepth) {
+    int upper = 0, lower = 0;
+    for (const position_t& position : SharpPositions) {
+        SCOPED_TRACE(position.command());
+        restart_with_steps(32);
+        const report_t report = search(position, "go nodes " + std::to_string(SharpNodes), 120.0);
+        ASSERT_FALSE(report.lines.empty());
+        const best_line_t* exact = nullptr;  // the last exact line before the current one
+        const best_line_t* shown = nullptr;  // the last line before the current one
+        for (const best_line_t& line : report.lines) {
+            SCOPED_TRACE("depth " + std::to_string(line.depth) + " " + line.bound);
+            EXPECT_EQ(line.multipv, 1);
+            if (!line.bound.empty()) {
+                ASSERT_NE(exact, nullptr) << "a bound before any exact score";
+                EXPECT_GE(line.depth, 5) << "a window before its first depth";
+                // The window is set by the iteration before; a move after an exact score
+                // of the depth can still fail high, and the wider window then low.
+                EXPECT_TRUE(line.depth == exact->depth + 1 || line.depth == exact->depth);
+                EXPECT_FALSE(exact->mate) << "a window around a mate score";
+                if (line.bound == "upperbound") {
+                    upper++;
+                    EXPECT_LT(line.score, exact->score);
+                    EXPECT_EQ(line.pv[0], shown->pv[0]) << "a fail low keeps the move shown last";
+                } else {
+                    lower++;
+                    EXPECT_GT(line.score, exact->score);
+                }
+            } else {
+                exact = &line;
+            }
+            shown = &line;
+        }
+        for (const std::vector<best_line_t>& iteration : report.lines_by_iteration) {
+            ASSERT_FALSE(iteration.empty());
+            EXPECT_EQ(iteration.back().bound, "") << "depth " << iteration.back().depth << " ended on a bound";
+        }
+        EXPECT_EQ(report.bestmove, report.lines.back().pv[0]);
+    }
+    EXPECT_GT(upper, 0) << "no position failed low: the table no longer tests the windows";
+    EXPECT_GT(lower, 0) << "no position failed high: the table no longer tests the windows";
+}
+
+// A search that ends just after a bound (the node limit one node past it) answers that
+// line's move: on a fail high the move that failed high, on a fail low the move kept.
+// The search up to the limit is the one of the longer search, node for node.
+TEST_F(GoProtocol, SearchEndedAfterABoundAnswersTheMoveOfTheBound) {
+    int checked = 0;
+    for (const position_t& position : SharpPositions) {
+        SCOPED_TRACE(position.command());
+        restart_with_steps(32);
+        const report_t full = search(position, "go nodes " + std::to_string(SharpNodes), 120.0);
+        std::set<std::string> kinds;  // the first bound of each kind in the position
+        for (const best_line_t& bound : full.lines) {
+            if (bound.bound.empty() || !kinds.insert(bound.bound).second) continue;
+            SCOPED_TRACE(bound.bound + " at depth " + std::to_string(bound.depth));
+            restart_with_steps(32);
+            const report_t cut = search(position, "go nodes " + std::to_string(bound.nodes + 1), 120.0);
+            ASSERT_FALSE(cut.lines.empty());
+            const best_line_t& last = cut.lines.back();
+            EXPECT_EQ(last.depth, bound.depth);
+            EXPECT_EQ(last.bound, bound.bound);
+            EXPECT_EQ(last.score, bound.score);
+            EXPECT_EQ(last.pv, bound.pv);
+            EXPECT_EQ(cut.bestmove, bound.pv[0]);
+            checked++;
+        }
+    }
+    EXPECT_GE(checked, 2) << "too few bounds in the table";
+}
+
+// With the time step a clock search answers within its share of the clock and takes more
+// than a token look; a move time keeps its meaning. The hard limit is at most half of
+// the clock after "Move Overhead".
+TEST_F(GoProtocol, TimeStepAnswersWithinItsShareOfTheClock) {
+    const struct {
+        position_t position;
+        const char* go;
+        double at_least, below;  // seconds
+    } cases[] = {
+        {StartPosition, "go wtime 10000 btime 10000 winc 100 binc 100", 0.02, 5.0},
+        {{Kiwipete, {}}, "go wtime 10000 btime 10000", 0.02, 5.0},
+        {{"", {"e2e4"}}, "go wtime 100 btime 10000 winc 100 binc 100", 0.02, 5.0},
+        {StartPosition, "go wtime 4000 btime 4000 movestogo 1", 0.02, 2.0},
+        {StartPosition, "go wtime 6000 btime 6000 movestogo 3", 0.02, 3.0},
+        // Very low clocks answer within them (the depth-1 iteration is always searched).
+        {StartPosition, "go wtime 300 btime 300", 0.0, 0.3},
+        {{Kiwipete, {}}, "go wtime 150 btime 150 winc 0 binc 0", 0.0, 0.15},
+        {StartPosition, "go movetime 300", 0.25, 2.0},
+    };
+    for (int steps : {64, 96}) {
+        restart_with_steps(steps);
+        send("setoption name Move Overhead value 50");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.go) + ", steps " + std::to_string(steps));
+            send("ucinewgame");
+            const report_t report = search(c.position, c.go, 10.0);
+            EXPECT_GE(answered, c.at_least);
+            EXPECT_LT(answered, c.below);
+            EXPECT_GE(report.last_finished(), 1);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------
 // The book
 
 // A book position is answered from the book without a search: one best line at depth 1
@@ -1166,25 +1304,34 @@ TEST_F(GoProtocol, SeveralThreadsAnswerLegalMovesAndPrintWholeBestLines) {
 }
 
 // A new game of ten moves (twenty answers) the engine plays against itself on a clock of
-// two seconds and 50 ms a move: every answer is legal and comes before the clock runs out.
+// two seconds and 50 ms a move: every answer is legal and comes before the clock runs out,
+// with the defaults and with the switch's aspiration and time steps.
 TEST_F(GoProtocol, SelfPlayedGameStaysLegalOnTheClock) {
-    send("ucinewgame");
-    position_t game;
-    double clock[2] = {2.0, 2.0};  // White, Black (seconds)
-    const double increment = 0.05;
-    for (int ply = 0; ply < 20; ply++) {
-        SCOPED_TRACE("ply " + std::to_string(ply));
-        const int side = ply % 2;
-        char line[128];
-        snprintf(line, sizeof line, "go wtime %d btime %d winc %d binc %d", int(clock[0] * 1000), int(clock[1] * 1000),
-                 int(increment * 1000), int(increment * 1000));
-        report_t report = search(game, line, 10.0);
-        ASSERT_EQ(report.bestmoves, 1);
-        ASSERT_NE(report.bestmove, "0000") << "the game ended early";
-        EXPECT_LT(answered, clock[side]) << "lost on time";
-        clock[side] += increment - answered;
-        ASSERT_TRUE(sequence_is_legal(game, {report.bestmove}));
-        game.moves.push_back(report.bestmove);
+    for (int steps : {0, 96}) {
+        SCOPED_TRACE("steps " + std::to_string(steps));
+        if (steps == 0) {
+            restart();
+        } else {
+            restart_with_steps(steps);
+        }
+        send("ucinewgame");
+        position_t game;
+        double clock[2] = {2.0, 2.0};  // White, Black (seconds)
+        const double increment = 0.05;
+        for (int ply = 0; ply < 20; ply++) {
+            SCOPED_TRACE("ply " + std::to_string(ply));
+            const int side = ply % 2;
+            char line[128];
+            snprintf(line, sizeof line, "go wtime %d btime %d winc %d binc %d", int(clock[0] * 1000),
+                     int(clock[1] * 1000), int(increment * 1000), int(increment * 1000));
+            report_t report = search(game, line, 10.0);
+            ASSERT_EQ(report.bestmoves, 1);
+            ASSERT_NE(report.bestmove, "0000") << "the game ended early";
+            EXPECT_LT(answered, clock[side]) << "lost on time";
+            clock[side] += increment - answered;
+            ASSERT_TRUE(sequence_is_legal(game, {report.bestmove}));
+            game.moves.push_back(report.bestmove);
+        }
+        EXPECT_EQ(game.moves.size(), 20u);
     }
-    EXPECT_EQ(game.moves.size(), 20u);
 }

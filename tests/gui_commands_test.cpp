@@ -123,6 +123,14 @@ protected:
 
     void send(const std::string& line) { ASSERT_TRUE(process_send(&engine, line)) << line; }
 
+    // The switch with its history steps (bits 7, 8 and 9 of "Varn Switch Steps": the
+    // continuation histories, the reductions by history and the gravity history), whose
+    // tables a search only halves and a new game empties.
+    void switch_history_steps_on() {
+        send("setoption name Varn Extended History Pruning value true");
+        send("setoption name Varn Switch Steps value 896");
+    }
+
     // Sends the go line and reads up to its bestmove, at most `timeout` seconds.
     answer_t go(const std::string& go_line, double timeout = AnswerTimeout) {
         send(go_line);
@@ -190,17 +198,21 @@ long long allowed_overshoot(long long limit) { return std::max(limit / 100, 1000
 // Node limits
 
 // "go nodes N" alone ends the search at N nodes of the closing report (at most 1% or
-// 1000 over), the last best line reported counted no more, and the move is legal.
+// 1000 over), the last best line reported counted no more, and the move is legal; with
+// the defaults and with the switch's history steps.
 TEST_F(GuiCommands, NodeLimitEndsTheSearchCloseToItsCount) {
     const long long limits[] = {1, 100, 1000, 5000, 33333, 200000, Sanitized ? 300000 : 1500000};
-    for (const char* fen : {"", Kiwipete, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
-        for (long long limit : limits) {
-            const std::string line = "go nodes " + std::to_string(limit);
-            SCOPED_TRACE(std::string(fen) + " " + line);
-            answer_t answer = search(fen, line);
-            EXPECT_LE(answer.final_nodes, limit + allowed_overshoot(limit));
-            EXPECT_GE(answer.final_nodes, std::min(limit, 1000ll)) << "ended before its limit";
-            EXPECT_LE(answer.last_line_nodes(), answer.final_nodes);
+    for (bool steps : {false, true}) {
+        if (steps) switch_history_steps_on();
+        for (const char* fen : {"", Kiwipete, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
+            for (long long limit : limits) {
+                const std::string line = "go nodes " + std::to_string(limit);
+                SCOPED_TRACE(std::string(steps ? "history steps, " : "") + fen + " " + line);
+                answer_t answer = search(fen, line);
+                EXPECT_LE(answer.final_nodes, limit + allowed_overshoot(limit));
+                EXPECT_GE(answer.final_nodes, std::min(limit, 1000ll)) << "ended before its limit";
+                EXPECT_LE(answer.last_line_nodes(), answer.final_nodes);
+            }
         }
     }
 }
@@ -243,13 +255,20 @@ TEST_F(GuiCommands, NodeLimitWhilePonderingEndsAfterPonderhit) {
 }
 
 // On one thread the same position and node limit give the same move, line and count,
-// in a fresh engine and after "ucinewgame".
+// in a fresh engine and after "ucinewgame"; also with the switch's history steps, whose
+// tables outlive a search but not a new game.
 TEST_F(GuiCommands, NodeLimitedSearchIsRepeatable) {
-    for (const char* line : {"go nodes 20000", "go nodes 150000 movetime 60000"}) {
-        SCOPED_TRACE(line);
+    const struct {
+        const char* line;
+        bool steps;
+    } cases[] = {{"go nodes 20000", false}, {"go nodes 150000 movetime 60000", false}, {"go nodes 150000", true}};
+    for (const auto& c : cases) {
+        const char* const line = c.line;
+        SCOPED_TRACE(std::string(c.steps ? "history steps, " : "") + line);
         std::vector<std::string> runs;
         for (int run = 0; run < 3; run++) {
             if (run == 2) restart();
+            if (c.steps) switch_history_steps_on();
             send("ucinewgame");
             answer_t answer = search(Kiwipete, line);
             std::string last_line;

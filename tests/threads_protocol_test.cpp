@@ -285,14 +285,16 @@ void expect_threads_running(engine_process_t* engine, int threads) {
 }
 
 // Starts the engine with the book off and the thread count given, initialised by "isready";
-// with late_moves, the late-move scheme of "Varn Extended History Pruning" on.
-void start_engine(engine_process_t* engine, const std::string& threads, bool late_moves = false) {
+// with late_moves, the late-move scheme of "Varn Extended History Pruning" on, with the
+// bits of "Varn Switch Steps" given.
+void start_engine(engine_process_t* engine, const std::string& threads, bool late_moves = false, int steps = 0) {
     ASSERT_TRUE(engine_start(engine));
     ASSERT_TRUE(process_send(engine, "uci"));
     ASSERT_TRUE(process_read_until(engine, "uciok", nullptr, AnswerTimeout));
     ASSERT_TRUE(process_send(engine, "setoption name OwnBook value false"));
     if (late_moves) {
         ASSERT_TRUE(process_send(engine, "setoption name Varn Extended History Pruning value true"));
+        ASSERT_TRUE(process_send(engine, "setoption name Varn Switch Steps value " + std::to_string(steps)));
     }
     ASSERT_TRUE(process_send(engine, "setoption name Number of Threads value " + threads));
     ASSERT_TRUE(process_send(engine, "isready"));
@@ -314,15 +316,17 @@ protected:
     void TearDown() override { process_stop(&engine); }
 };
 
-// The thread counts every search is tried with, and whether the late-move scheme is on.
-class ThreadsProtocolCount : public ThreadsProtocol, public testing::WithParamInterface<std::tuple<int, bool>> {};
+// The thread counts every search is tried with, whether the late-move scheme is on, and
+// the bits of its steps.
+class ThreadsProtocolCount : public ThreadsProtocol, public testing::WithParamInterface<std::tuple<int, bool, int>> {};
 
 }  // namespace
 
 // A depth-limited and a timed search on each thread count answer legally with sound reports.
 TEST_P(ThreadsProtocolCount, ShortSearchesAnswerLegallyWithSoundReports) {
     const int threads = std::get<0>(GetParam());
-    ASSERT_NO_FATAL_FAILURE(start_engine(&engine, std::to_string(threads), std::get<1>(GetParam())));
+    ASSERT_NO_FATAL_FAILURE(
+        start_engine(&engine, std::to_string(threads), std::get<1>(GetParam()), std::get<2>(GetParam())));
     expect_threads_running(&engine, threads);
 
     const search_answer_t from_start = run_search(&engine, StartPosition, "go depth " + std::to_string(DeepDepth));
@@ -343,11 +347,13 @@ TEST_P(ThreadsProtocolCount, ShortSearchesAnswerLegallyWithSoundReports) {
     expect_clean_quit(&engine);
 }
 
+// Steps 896: the continuation histories, the reductions by history and the gravity
+// history (bits 7, 8 and 9), whose tables each thread keeps for itself.
 INSTANTIATE_TEST_SUITE_P(Threads, ThreadsProtocolCount,
-                         testing::Values(std::make_tuple(1, false), std::make_tuple(2, false),
-                                         std::make_tuple(4, false), std::make_tuple(8, false),
-                                         std::make_tuple(16, false), std::make_tuple(4, true),
-                                         std::make_tuple(16, true)));
+                         testing::Values(std::make_tuple(1, false, 0), std::make_tuple(2, false, 0),
+                                         std::make_tuple(4, false, 0), std::make_tuple(8, false, 0),
+                                         std::make_tuple(16, false, 0), std::make_tuple(4, true, 0),
+                                         std::make_tuple(16, true, 0), std::make_tuple(4, true, 896)));
 
 // Four threads, then two, then four again: each change ends the workers and starts the
 // new number, and the search after it answers legally.
@@ -544,8 +550,14 @@ TEST_F(ThreadsProtocol, HundredsOfShortSearchesOnEightThreads) {
 // main thread's lines share the ranking, and the answer follows what was shown first.
 TEST_F(ThreadsProtocol, BestMoveIsTheMoveOfTheLastLineShownFirst) {
     const long long nodes = Sanitized ? 60000 : 600000;
-    for (const char* threads : {"2", "4"}) {
-        ASSERT_NO_FATAL_FAILURE(start_engine(&engine, threads));
+    // The defaults, and the switch with its aspiration windows: every thread's line 0
+    // reports its bounds (the time step's bit is set too; a node limit leaves it alone).
+    for (const char* threads : {"2", "4", "4 steps"}) {
+        const bool steps = std::string(threads).find("steps") != std::string::npos;
+        ASSERT_NO_FATAL_FAILURE(start_engine(&engine, std::string(threads).substr(0, 1), steps));
+        if (steps) {
+            ASSERT_TRUE(process_send(&engine, "setoption name Varn Switch Steps value 96"));
+        }
         for (const char* multipv : {"1", "3"}) {
             ASSERT_TRUE(process_send(&engine, std::string("setoption name MultiPV value ") + multipv));
             for (const char* fen : {StartPosition, Middlegames[0], Middlegames[1], Middlegames[3]}) {

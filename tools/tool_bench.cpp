@@ -1,6 +1,7 @@
 // varn-tool bench: the search's signature. A fixed list of positions (openings,
 // middlegames, endgames, tactics) searched by one thread to a fixed depth, each with a
-// cleared 16 MiB table and the book off, through the engine's own "go" path.
+// cleared 16 MiB table, cleared move-order histories and the book off, through the
+// engine's own "go" path.
 //
 //   varn-tool bench [DEPTH] [--option "Name=value"]...
 //
@@ -22,6 +23,7 @@
 #include "interface/startup.h"
 #include "moves/move.h"
 #include "search/search.h"
+#include "search/sort.h"
 #include "search/trans.h"
 #include "system/option.h"
 #include "system/thread_count.h"
@@ -187,6 +189,7 @@ int tool_bench(int argc, char* argv[]) {
         char line[64];
         snprintf(line, sizeof(line), "go depth %d", depth);
         trans_clear(Trans);
+        sort_reset(0);
 
         dup2(fileno(null_out), STDOUT_FILENO);
         dup2(quiet_in[0], STDIN_FILENO);

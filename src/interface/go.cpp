@@ -10,6 +10,8 @@
 #include "moves/move_legal.h"
 #include "search/search.h"
 #include "search/search_driver.h"
+#include "search/search_full.h"
+#include "search/search_switch.h"
 #include "search/trans.h"
 #include "system/option.h"
 #include "system/thread_count.h"
@@ -81,6 +83,22 @@ const char* argument(const char* text, char word[]) {
     const char* rest = next_word(text, word);
     if (rest == nullptr) my_fatal("parse_go(): missing argument\n");
     return rest;
+}
+
+// The limits of the time step on a clock (search_switch.h): "Move Overhead" kept back, the
+// rest over the moves to go with most of the increment; the hard limit a few soft ones,
+// never more than a share of the clock.
+void clock_limits_of_step(double time, double inc, int movestogo, double overhead) {
+    double left = time - overhead;
+    if (left < 0.0) left = 0.0;
+    int moves = TimeMovesToGo;
+    if (movestogo >= 1) moves = movestogo < TimeMovesToGoMax ? movestogo : TimeMovesToGoMax;
+    double soft = left / moves + TimeIncrementShare * inc;
+    if (option_get_bool("Ponder")) soft *= TimePonderFactor;
+    double hard = TimeHardFactor * soft;
+    if (hard > TimeHardShare * left) hard = TimeHardShare * left;
+    SearchInput.soft_time = soft < hard ? soft : hard;
+    SearchInput.hard_time = hard;
 }
 
 // The closing figures of a search: its time, nodes and speed, and the table fill.
@@ -237,19 +255,23 @@ void go_limits(const go_request_t* request, int side_to_move) {
     } else if (time >= 0.0) {
         // "Move Overhead" (a second by default) and 5% of the clock are kept back; the
         // rest is shared out over the moves to go, and half of it may go into one move
-        // that needs it.
+        // that needs it. The switch's time step has limits of its own.
         SearchInput.time_cap_on = true;
         SearchInput.on_clock = true;
         const double overhead = option_get_int_in_range("Move Overhead") / 1000.0;
-        double time_max = 0.95 * time - overhead;
-        if (time_max < 0.0) time_max = 0.0;
-        const double alloc = time_max + (mtg - 1) * inc;
-        double per_move = alloc / mtg;
-        if (option_get_bool("Ponder")) per_move *= 1.25;
-        const double soft = per_move < time_max ? per_move : time_max;
-        const double hard = soft > 0.5 * alloc ? soft : 0.5 * alloc;
-        SearchInput.soft_time = soft;
-        SearchInput.hard_time = hard < time_max ? hard : time_max;
+        if ((search_full_steps() & StepTimeManagement) != 0) {
+            clock_limits_of_step(time, inc, request->movestogo, overhead);
+        } else {
+            double time_max = 0.95 * time - overhead;
+            if (time_max < 0.0) time_max = 0.0;
+            const double alloc = time_max + (mtg - 1) * inc;
+            double per_move = alloc / mtg;
+            if (option_get_bool("Ponder")) per_move *= 1.25;
+            const double soft = per_move < time_max ? per_move : time_max;
+            const double hard = soft > 0.5 * alloc ? soft : 0.5 * alloc;
+            SearchInput.soft_time = soft;
+            SearchInput.hard_time = hard < time_max ? hard : time_max;
+        }
     }
 
     if (request->nodes > 0) {

@@ -55,13 +55,17 @@ void deferred_init() {
     start_suspend_threads();
 }
 
+// The killers and histories of every thread, the histories that a search only halves too.
+void clear_move_order() {
+    for (int thread = 0; thread < ThreadMax; thread++) sort_reset(thread);
+}
+
 // "Clear Hash": the table, the killers and history and the evaluation caches of every
 // thread are emptied, so that the next search starts as in a fresh engine.
 void clear_hash() {
     if (!engine_initialised) return;  // nothing exists yet
     trans_clear(Trans);
-    const int threads = threads_count();
-    for (int thread = 0; thread < threads; thread++) sort_clear(thread);
+    clear_move_order();
     eval_cache_clear_all();
 }
 
@@ -163,6 +167,7 @@ void process_command_line() {
     } else if (strcmp(string, "ucinewgame") == 0) {
         if (!go_busy() && engine_initialised) {
             trans_clear(Trans);
+            clear_move_order();
             eval_cache_clear_all();
         }
     }

@@ -61,7 +61,7 @@ struct search_request_t {
     int extra_lines;                 // principal variations wanted minus 1 (0..9)
     std::atomic<bool> threads_exit;  // workers must leave their loop
     bool time_cap_on;
-    double soft_time;  // seconds
+    double soft_time;  // seconds (on a clock with the time step, rescaled by the driver after every iteration)
     double hard_time;  // seconds
     // Added for what GUIs and test tools send beyond the basic limits:
     bool node_cap_on;       // a limit on the nodes of all threads together applies

@@ -14,6 +14,7 @@
 #include "search/search.h"
 #include "search/search_full.h"
 #include "search/search_strength.h"
+#include "search/search_switch.h"
 #include "search/sort.h"
 #include "search/threads.h"
 #include "search/trans.h"
@@ -67,19 +68,20 @@ void report_line_fill(report_line_t* entry, const search_line_t* line, int threa
     entry->depth = line->depth;
     entry->seldepth = current->max_height;
     entry->value = line->value;
+    entry->bound = line->bound;
     entry->time_ms = current->elapsed * 1000.0;
     entry->nodes = threads_count() > 1 ? search_nodes_all(thread) : current->nodes;
     pv_to_uci_string(line->pv, SearchInput.position.chess960 != 0, SearchInput.chess960_text, entry->pv_text,
                      PvStringSize);
 }
 
-// Sends line n (1-based) of the report in the format of the bound; true when it was sent.
+// Sends line n (1-based) of the report in the format of its bound; true when it was sent.
 // A line that no search has filled yet (a worker's line 0 can come before the main
 // thread's other lines) has nothing to show and is left out.
-bool report_line_send(int n, const report_line_t* e, int bound) {
+bool report_line_send(int n, const report_line_t* e) {
     if (e->depth == 0 || e->pv_text[0] == '\0') return false;
     const char* bound_text;
-    switch (bound) {
+    switch (e->bound) {
     case BoundExact: bound_text = ""; break;
     case BoundLower: bound_text = " lowerbound"; break;
     case BoundUpper: bound_text = " upperbound"; break;
@@ -133,6 +135,37 @@ void strength_play(const strength_t* strength) {
     SearchBest[0][0] = lines[chosen];
 }
 
+// What the time step remembers of the main thread's iterations (search_switch.h).
+struct time_trend_t {
+    int move;                      // line 0's move after the last iteration
+    int stable;                    // iterations since that move last changed
+    int values[DepthHighest + 1];  // line 0's score after each iteration, held to +-TimeTrendClamp
+};
+
+// The soft limit after the iteration of the depth: the one go_limits set, scaled by the
+// stability of line 0's move and by the trend of its score, at most the hard limit.
+double time_soft_scaled(time_trend_t* trend, int depth, double soft_base) {
+    const search_line_t* best = &SearchBest[0][0];
+    trend->stable = depth > 1 && best->move == trend->move ? trend->stable + 1 : 0;
+    trend->move = best->move;
+    int value = best->value;
+    if (value > TimeTrendClamp) value = TimeTrendClamp;
+    if (value < -TimeTrendClamp) value = -TimeTrendClamp;
+    trend->values[depth] = value;
+
+    double stability = TimeChangedFactor - TimeStableStep * trend->stable;
+    if (stability < TimeStableFactorMin) stability = TimeStableFactorMin;
+    double fall = 1.0;
+    if (depth >= 3) {
+        const double before = (trend->values[depth - 1] + trend->values[depth - 2]) / 2.0;
+        fall = 1.0 + (before - value) * TimeTrendPerCp;
+        if (fall < TimeTrendFactorMin) fall = TimeTrendFactorMin;
+        if (fall > TimeTrendFactorMax) fall = TimeTrendFactorMax;
+    }
+    const double soft = soft_base * stability * fall;
+    return soft < SearchInput.hard_time ? soft : SearchInput.hard_time;
+}
+
 // The main thread's iterative deepening, line by line, with the stop rules at the end of
 // every line. Leaves by returning, or by the poll's non-local exit once abort_armed is set.
 void search_main() {
@@ -140,6 +173,12 @@ void search_main() {
     search_control_t* info = &SearchInfo[0];
     root_progress_t* root = &SearchRoot[0];
     const double soft_time = SearchInput.soft_time;
+    // On a clock with the time step, the soft limit is scaled after every iteration (the
+    // poll reads the scaled one), and the iteration's end decides whether another starts.
+    const bool time_step =
+        SearchInput.time_cap_on && SearchInput.on_clock && (SearchSettings.steps & StepTimeManagement) != 0;
+    time_trend_t trend{};
+    trend.move = NoMove;
 
     // A node limit ends the search when it is reached, even within the first iteration:
     // the line holds the best root move searched so far (search() supplies one if none).
@@ -197,7 +236,12 @@ void search_main() {
             if (SearchInput.depth_cap_on && line >= SearchInput.extra_lines && depth >= SearchInput.depth_cap) {
                 root->limit_reached = true;
             }
-            if (SearchInput.time_cap_on) {
+            if (time_step) {
+                if (line == SearchInput.extra_lines) {
+                    SearchInput.soft_time = time_soft_scaled(&trend, depth, soft_time);
+                    if (elapsed >= TimeIterationShare * SearchInput.soft_time) root->limit_reached = true;
+                }
+            } else if (SearchInput.time_cap_on) {
                 if (elapsed >= soft_time && !root->value_fell) root->limit_reached = true;
                 if (elapsed >= 0.2 * soft_time && root->obvious_move) root->limit_reached = true;
                 if (elapsed >= 0.6 * soft_time && !root->value_fell && !root->best_changed) {
@@ -412,11 +456,19 @@ void search_update_best(int thread) {
     const search_line_t* line = &SearchBest[thread][line_index];
     const int extra_lines = SearchInput.extra_lines;
 
-    // 2. Line 0 is printed only when it improves on what was printed (several threads report it).
+    // 2. Line 0 is printed only when it improves on what was printed (several threads report
+    //    it): a deeper line, or at the same depth a higher score. A bound (a line 0 that
+    //    failed its aspiration window) says less than an exact score of its depth: after a
+    //    bound every line 0 of that depth is printed, so that the exact score the wider
+    //    window finds follows it whatever its value. Of the bounds, only a lower one above
+    //    an exact score of its depth (a later move failing high) improves on it.
     bool report = true;
     if (line_index == 0) {
-        report = line->depth > ReportLines[0].depth ||
-                 (line->depth == ReportLines[0].depth && line->value > ReportLines[0].value);
+        const report_line_t* shown = &ReportLines[0];
+        const bool shown_bound = shown->bound == BoundLower || shown->bound == BoundUpper;
+        report =
+            line->depth > shown->depth ||
+            (line->depth == shown->depth && (shown_bound || (line->bound != BoundUpper && line->value > shown->value)));
     }
 
     if (report) {
@@ -448,7 +500,7 @@ void search_update_best(int thread) {
         //    The line printed first is the one the best move answers (search_shown_best).
         if ((line->depth >= 2 && slot < SearchInput.shown_lines) || (line->depth == 1 && line_index == extra_lines)) {
             for (int n = 1; n <= SearchInput.shown_lines; n++) {
-                if (report_line_send(n, &ReportLines[n - 1], line->bound) && n == 1) {
+                if (report_line_send(n, &ReportLines[n - 1]) && n == 1) {
                     ShownBest = ReportLines[0];
                     ShownBestValid = true;
                 }
@@ -456,12 +508,14 @@ void search_update_best(int thread) {
         }
     }
 
-    // 5. The falling-score rule of the main thread's stop rules.
+    // 5. The falling-score rule of the main thread's stop rules. A line 0 that failed low
+    //    has fallen below its window, no one knows how far yet: it counts as falling until
+    //    the wider window scores it.
     if (thread == 0) {
         root_progress_t* root = &SearchRoot[0];
         const search_line_t* own = &SearchBest[0][line_index];
         if (own->depth >= 2) {
-            if (own->value <= root->last_value - FallingMargin) {
+            if (own->value <= root->last_value - FallingMargin || own->bound == BoundUpper) {
                 root->value_falling = true;
                 root->obvious_move = false;
                 root->limit_reached = false;

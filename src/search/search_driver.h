@@ -22,6 +22,7 @@ struct report_line_t {
     int depth;
     int seldepth;
     int value;
+    int bound;  // BoundExact, or BoundLower / BoundUpper for a line 0 that failed its window
     double time_ms;
     sint64 nodes;
     char pv_text[PvStringSize];

@@ -13,11 +13,13 @@
 #include "moves/list.h"
 #include "moves/move.h"
 #include "search/search.h"
+#include "search/search_switch.h"
 #include "search/sort.h"
 #include "search/trans.h"
 #include "system/option.h"
 
 search_settings_t SearchSettings;
+search_ply_t SearchPly[ThreadMax][HeightMax];
 
 namespace {
 
@@ -54,6 +56,11 @@ void search_full_settings() {
     s->late_reductions = s->late_move_scheme && option_get_bool("Varn Late Move Reductions");
     s->late_pruning = s->late_move_scheme && option_get_bool("Varn Late Move Pruning");
     s->late_history_threshold = (option_get_int_in_range("Varn History Threshold") * 16384 + 50) / 100;
+    s->steps = search_full_steps();
+}
+
+int search_full_steps() {
+    return option_get_bool("Varn Extended History Pruning") ? option_get_int_in_range("Varn Switch Steps") : 0;
 }
 
 // ln(depth) * ln(moves) / divisor, rounded, at PV nodes with a larger divisor and rounded
@@ -78,6 +85,11 @@ int search_full_reduction(bool pv, int depth, int moves_searched) {
 int search_full_late_move_count(int depth) { return 3 + depth * depth; }
 
 void search_full_init(list_t* list, board_t* board, int thread) {
+    // The root is no node: the nodes two plies down find no evaluation of it.
+    SearchPly[thread][0].static_eval = ValueUnknown;
+    SearchPly[thread][0].move_row = ContinuationNone;
+    // A search left by the poll's non-local exit can leave a singular search's mark.
+    for (int height = 0; height < HeightMax; height++) SearchPly[thread][height].excluded_move = NoMove;
     // Canonical order first, so that equal sort values keep a fixed order.
     list_note(list);
     list_sort(list);

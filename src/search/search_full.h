@@ -57,18 +57,28 @@ struct search_settings_t {
     bool late_reductions;          // its reductions by table ("Varn Late Move Reductions")
     bool late_pruning;             // its move-count pruning ("Varn Late Move Pruning")
     int late_history_threshold;    // "Varn History Threshold" on the 16384 scale of move_score
+    int steps;                     // "Varn Switch Steps" while the switch is on, else 0 (search_switch.h)
 };
 
 extern search_settings_t SearchSettings;
 
 // Reads every setting from the options. Called by the driver before the threads search.
 void search_full_settings();
+// The bits of "Varn Switch Steps" the options turn on now (0 with the switch off): what
+// search_full_settings copies into the settings, and what go_limits reads before them.
+int search_full_steps();
 // Start of a thread's search: the root list ordered as table move, winning captures,
 // killers, quiet moves by history, losing captures.
 void search_full_init(list_t* list, board_t* board, int thread);
 
 // One line of the root search to the depth; records SearchBest[thread][line] and keeps
 // the list sorted by score for the next iteration. Returns the line's best score.
+// With StepAspiration, line 0 of an iteration from AspirationDepth on is searched in
+// windows around the score of the iteration before (search_switch.h). Each fail records
+// and reports line 0 as a bound of this depth: on a fail high, the move that failed high
+// with the window's top as its lower bound; on a fail low, the line of the iteration
+// before with the window's bottom as its upper bound. The exact line follows once a
+// window holds the score.
 int search_full_root(list_t* list, board_t* board, int depth, bool first_iteration, int thread);
 
 // The node search (search_node.cpp, in numbered steps) in the window (alpha, beta), the

@@ -14,6 +14,7 @@
 #include "moves/pv.h"
 #include "search/search.h"
 #include "search/search_full.h"
+#include "search/search_switch.h"
 #include "search/sort.h"
 #include "search/trans.h"
 
@@ -49,6 +50,7 @@ __attribute__((noinline)) int search_full_verify(board_t* board, int alpha, int 
     while ((move = sort_next(sort, thread)) != NoMove) {
         bool extended = false;
         const int new_depth = search_full_new_depth(depth, move, board, false, false, false, &extended);
+        search_ply_record(thread, height, move, board);
         undo_t undo[1];
         move_do(board, move, undo);
         const int value =
@@ -66,6 +68,35 @@ __attribute__((noinline)) int search_full_verify(board_t* board, int alpha, int 
         }
     }
     return best_value == ValueUnknown ? 0 : best_value;
+}
+
+// The switch's ProbCut search of a node (see search_switch.h): the value of the first
+// capture that holds a null window at probcut_beta in the quiescence search and then at
+// depth - ProbCutReduction, or ValueUnknown when none does. Kept out of line so that its
+// iterator does not enlarge every node's frame.
+__attribute__((noinline)) int search_full_probcut(board_t* board, int probcut_beta, int static_eval, int depth,
+                                                  int height, uint16 pv[], int thread) {
+    attack_t attack[1];
+    attack_set(attack, board);
+    sort_t sort[1];
+    sort_init_qs(sort, board, attack, false);
+    const int exchange_needed = probcut_beta - static_eval;
+    int move;
+    while ((move = sort_next_qs(sort)) != NoMove) {
+        if (exchange_needed > 0 && !see_at_least(move, board, exchange_needed)) continue;
+        search_ply_record(thread, height, move, board);
+        undo_t undo[1];
+        move_do(board, move, undo);
+        int value =
+            -search_full_qs(board, -probcut_beta, -probcut_beta + 1, 0, height + 1, pv, qs_limit_for(NodeCut), thread);
+        if (value >= probcut_beta) {
+            value = -search_full_node(board, -probcut_beta, -probcut_beta + 1, depth - ProbCutReduction, height + 1, pv,
+                                      NodeAll, false, thread);
+        }
+        move_undo(board, move, undo);
+        if (value >= probcut_beta) return value;
+    }
+    return ValueUnknown;
 }
 
 // The state of one node, shared by the steps of search_full_node: what the node was
@@ -86,9 +117,16 @@ struct node_t {
     int node_type;          // NodeCut turns into NodeAll once a move has failed to cut
     bool capture_extended;  // the move into the node was a capture that got its extension
     int thread;
-    int trans_move;          // the table's move (or the internal search's), NoMove if none
+    int trans_move;   // the table's move (or the internal search's), NoMove if none
+    int trans_depth;  // the table entry's depth, bound and value (as stored), when found:
+    int trans_bound;  //   BoundNone when not
+    int trans_value;
+    int excluded_move;       // a singular-extension search of this node: the move left out
+    int singular_move;       // the table move when it is extended as singular, else NoMove
     const attack_t* attack;  // the checkers of the side to move
     bool in_check;
+    int static_eval;         // with the switch on: the evaluation out of check, else ValueUnknown
+    bool improving;          // with the switch on: static_eval above the one two plies up
     int best_value;          // ValueUnknown until a move, a futility value or a cut-off sets it
     int best_move;           // NoMove unless a move (or the verification's move) raised alpha
     int searched;            // moves searched, in order, in searched_moves
@@ -144,6 +182,9 @@ __attribute__((always_inline)) inline bool node_probe_trans(node_t* node, int* v
     const bool found =
         trans_retrieve(Trans, &entry, node->board->position_key, &trans_move, &trans_depth, &trans_bound, &trans_value);
     node->trans_move = trans_move;
+    node->trans_depth = trans_depth;
+    node->trans_bound = found ? trans_bound : BoundNone;
+    node->trans_value = trans_value;
     if (!found || node->node_type == NodePV) return false;
     bool usable = trans_depth >= node->depth;
     if (!usable) {
@@ -163,6 +204,60 @@ __attribute__((always_inline)) inline bool node_probe_trans(node_t* node, int* v
     return (trans_bound & BoundUpper) != 0 && *value <= node->alpha;
 }
 
+// 9a. With the switch on: the static evaluation out of check, recorded for the nodes two
+//     plies down, and whether it improved on the one two plies up (the side to move's
+//     previous node), which makes the pruning steps more careful.
+__attribute__((always_inline)) inline void node_static_eval(node_t* node) {
+    search_ply_t* ply = &SearchPly[node->thread][node->height];
+    node->improving = false;
+    if (node->in_check) {
+        node->static_eval = ValueUnknown;
+    } else {
+        // The whole evaluation, whatever the window: the lazy exit's estimate leaves out
+        // terms (mobility, king safety, passed pawns) that the pruning margins rely on.
+        node->static_eval = eval(node->board, -ValueCheckmate, ValueCheckmate, node->thread);
+        if (node->height >= 2) {
+            const int before = ply[-2].static_eval;
+            node->improving = before == ValueUnknown || node->static_eval > before;
+        }
+    }
+    ply->static_eval = node->static_eval;
+}
+
+// 9b. Reverse futility pruning: whether a shallow non-PV node whose static evaluation
+//     beats beta by a margin per ply of depth fails high without a search (*value).
+__attribute__((always_inline)) inline bool node_reverse_futility(const node_t* node, int* value) {
+    if (node->node_type == NodePV || node->in_check || node->depth > ReverseFutilityDepthMax) return false;
+    if (value_is_mate(node->beta)) return false;
+    const int margin = ReverseFutilityMargin * (node->depth - (node->improving ? 1 : 0));
+    if (node->static_eval - margin < node->beta) return false;
+    // Halfway between: the margin is a guess, so the fail-high value claims less.
+    *value = (node->static_eval + node->beta) / 2;
+    return true;
+}
+
+// 9c. With the switch's step: ProbCut, whether a capture that holds well above beta in a
+//     shallower search makes the node fail high (*value).
+__attribute__((always_inline)) inline bool node_probcut(const node_t* node, int* value) {
+    const int depth = node->depth;
+    const int beta = node->beta;
+    if (node->node_type == NodePV || node->in_check || depth < ProbCutDepthMin) return false;
+    if (beta >= MateBoundLimit - ProbCutMargin || beta <= -MateBoundLimit) return false;
+    const int probcut_beta = beta + ProbCutMargin;
+    // The table already knows the node stays below the bound at enough depth.
+    if ((node->trans_bound & BoundUpper) != 0 && node->trans_depth >= depth - ProbCutReduction + 1 &&
+        value_from_trans(node->trans_value, node->height) < probcut_beta) {
+        return false;
+    }
+    const int found = search_full_probcut(node->board, probcut_beta, node->static_eval, depth, node->height,
+                                          node->new_pv, node->thread);
+    if (found == ValueUnknown) return false;
+    trans_store(Trans, node->board->position_key, NoMove, depth - ProbCutReduction + 1, BoundLower,
+                value_to_trans(found, node->height));
+    *value = found;
+    return true;
+}
+
 // 10. The null move: give the opponent a free move; if a reduced search still fails
 //     high, so would a real move. Returns whether the node cuts off, with best_value set
 //     (and, after a verification, the best move, its line and its place in
@@ -173,13 +268,21 @@ __attribute__((always_inline)) inline bool node_null_move(node_t* node) {
     const int depth = node->depth;
     const int beta = node->beta;
     const int me = board->side_to_move;
-    const int r = s->null_move_reduction;
+    int r = s->null_move_reduction;
     bool try_null = !node->in_check && !value_is_mate(beta) && board->piece_count[me] >= 2;
-    if (try_null && s->null_move_mode == NullMoveFailHigh && depth > r + 1) {
+    if ((s->steps & StepNullReduction) != 0) {
+        // The switch: "Fail High" tries it from a static evaluation at beta or above at
+        // every depth, and the further above, the more it reduces.
+        if (!try_null || (s->null_move_mode == NullMoveFailHigh && node->static_eval < beta)) return false;
+        int eval_plies = node->static_eval >= beta ? (node->static_eval - beta) / NullEvalDivisor : 0;
+        if (eval_plies > NullEvalPliesMax) eval_plies = NullEvalPliesMax;
+        r += depth / NullDepthDivisor + eval_plies;
+    } else if (try_null && s->null_move_mode == NullMoveFailHigh && depth > r + 1) {
         try_null = eval(board, node->alpha, beta, node->thread) >= beta;
     }
     if (!try_null) return false;
 
+    search_ply_record(node->thread, node->height, NullMove, board);
     undo_t undo[1];
     move_do_null(board, undo);
     int value = -search_full_node(board, -beta, -beta + 1, depth - r - 1, node->height + 1, node->new_pv,
@@ -218,9 +321,16 @@ __attribute__((always_inline)) inline bool node_razor(const node_t* node, int* v
     return *value < node->beta;
 }
 
-// 12. Internal iterative deepening: which move a PV node without a table move tries first.
+// 12. Internal iterative deepening: which move a PV node without a table move tries first
+//     (with the switch's reduction step: how deep a node without a table move searches).
 __attribute__((always_inline)) inline void node_deepen(node_t* node) {
     const int depth = node->depth;
+    if ((SearchSettings.steps & StepIterativeReduction) != 0) {
+        // The switch's internal iterative reduction: without a move to try first, the
+        // node is not worth its full depth.
+        if (depth >= IterativeReductionDepth && node->trans_move == NoMove) node->depth--;
+        return;
+    }
     if (depth < 3 || node->node_type != NodePV || node->trans_move != NoMove) return;
     const int new_depth = depth / 2 < depth - 2 ? depth / 2 : depth - 2;
     const int value = search_full_node(node->board, node->alpha, node->beta, new_depth, node->height, node->new_pv,
@@ -230,6 +340,33 @@ __attribute__((always_inline)) inline void node_deepen(node_t* node) {
                          node->thread);
     }
     node->trans_move = node->new_pv[0];
+}
+
+// 12a. With the switch's step: singular extensions. Whether the table move is the only
+//      move that holds the table's lower bound (node->singular_move, searched a ply
+//      deeper), or several moves beat beta so that the node fails high at once (*value).
+__attribute__((always_inline)) inline bool node_singular(node_t* node, int* value) {
+    node->singular_move = NoMove;
+    const int depth = node->depth;
+    const int trans_value = node->trans_value;
+    if (depth < SingularDepthMin || node->trans_move == NoMove || node->excluded_move != NoMove) return false;
+    if ((node->trans_bound & BoundLower) == 0 || node->trans_depth < depth - SingularDepthSlack) return false;
+    if (trans_value >= MateBoundLimit || trans_value <= -MateBoundLimit) return false;
+    const int singular_beta = trans_value - SingularMargin * depth;
+    search_ply_t* ply = &SearchPly[node->thread][node->height];
+    ply->excluded_move = node->trans_move;
+    const int singular_value = search_full_node(node->board, singular_beta - 1, singular_beta, (depth - 1) / 2,
+                                                node->height, node->new_pv, NodeAll, false, node->thread);
+    ply->excluded_move = NoMove;
+    if (singular_value < singular_beta) {
+        node->singular_move = node->trans_move;
+        return false;
+    }
+    if (node->node_type != NodePV && singular_beta >= node->beta) {
+        *value = singular_beta;
+        return true;
+    }
+    return false;
 }
 
 // 13. The move iterator, and what the pruning steps work out once for every move.
@@ -254,6 +391,7 @@ __attribute__((always_inline)) inline void node_child_depth(const node_t* node, 
     child->capture_extended = false;
     child->depth = search_full_new_depth(node->depth, move, node->board, node->single_reply, node->node_type == NodePV,
                                          node->capture_extended, &child->capture_extended);
+    if (move == node->singular_move && child->depth < node->depth) child->depth = node->depth;
     child->extended = child->depth >= node->depth;
     child->reduction = 0;
     child->reduced = false;
@@ -270,6 +408,32 @@ __attribute__((always_inline)) inline bool node_history_prunes(const node_t* nod
     }
     return node->history_shallow && !node->in_check && node->searched >= node->depth + 1 && !child->extended &&
            sort->move_score < node->prune_score && !search_full_is_passer_push(child->move, node->board);
+}
+
+// 15a. With the switch's steps: late-move pruning by count, history pruning and exchange
+//      pruning at low depth, whether the move is left out.
+__attribute__((always_inline)) inline bool node_switch_prunes(const node_t* node, const child_t* child) {
+    const int steps = SearchSettings.steps;
+    if (node->node_type == NodePV || node->in_check || child->extended) return false;
+    const int depth = node->depth;
+    const int filter = node->sort->filter;
+    board_t* board = node->board;
+    if ((steps & StepLateMoveCount) != 0 && depth <= LateCountDepthMax && filter == StageQuiet &&
+        node->searched >= (LateCountBase + depth * depth) / (node->improving ? 1 : 2) &&
+        !search_full_is_passer_push(child->move, board)) {
+        return true;
+    }
+    // A quiet move that the combined history says fails here and at the moves above.
+    if ((steps & StepHistoryReduction) != 0 && depth <= HistoryPruneDepth && filter == StageQuiet &&
+        node->searched > 0 && node->sort->move_history < -HistoryPruneMargin * depth &&
+        !search_full_is_passer_push(child->move, board)) {
+        return true;
+    }
+    if ((steps & StepExchangePruning) != 0 && depth <= ExchangeDepthMax && node->searched > 0) {
+        if (filter == StageQuiet) return !see_at_least(child->move, board, -ExchangeQuietMargin * depth);
+        if (filter == StageBadCapture) return !see_at_least(child->move, board, -ExchangeCaptureMargin * depth);
+    }
+    return false;
 }
 
 // 16. Futility pruning and the quiet move's legality test: whether the move is skipped,
@@ -320,7 +484,14 @@ __attribute__((always_inline)) inline void node_reduce(node_t* node, child_t* ch
             return;
         }
         int reduction = search_full_reduction(node->node_type == NodePV, node->depth, searched);
-        if (sort->filter == StageQuiet) {
+        if (sort->filter == StageQuiet && (s->steps & StepHistoryReduction) != 0) {
+            // The combined history in place of the success share: a ply less for every
+            // HistoryReductionDivisor above zero, a ply more for every one below.
+            int plies = sort->move_history / HistoryReductionDivisor;
+            if (plies > HistoryReductionMax) plies = HistoryReductionMax;
+            if (plies < -HistoryReductionMax) plies = -HistoryReductionMax;
+            reduction -= plies;
+        } else if (sort->filter == StageQuiet) {
             if (sort->move_score < s->late_history_threshold) {
                 reduction++;
             } else if (sort->move_score >= 2 * s->late_history_threshold && reduction > 0) {
@@ -363,6 +534,7 @@ __attribute__((always_inline)) inline int node_search_move(node_t* node, const c
     const int alpha = node->alpha;
     const int beta = node->beta;
     const int node_type = node->node_type;
+    search_ply_record(node->thread, node->height, child->move, board);
     undo_t undo[1];
     move_do(board, child->move, undo);
     if (child->depth > 0) trans_prefetch(Trans, board->position_key);
@@ -408,10 +580,12 @@ __attribute__((always_inline)) inline void node_search_moves(node_t* node) {
     // 14. Next move.
     int move;
     while ((move = sort_next(node->sort, node->thread)) != NoMove) {
+        if (move == node->excluded_move) continue;
         child_t child[1];
         node_child_depth(node, move, child);
         // 15. Late-move history pruning.
         if (node_history_prunes(node, child)) continue;
+        if (SearchSettings.steps != 0 && node_switch_prunes(node, child)) continue;
         // 16. Futility pruning (and the legality test of a quiet move).
         if (node_futility_skips(node, child)) continue;
         // 17. Late-move reductions.
@@ -424,7 +598,8 @@ __attribute__((always_inline)) inline void node_search_moves(node_t* node) {
 }
 
 // 21. Killers and history of a node that found a best move: the move that cut off
-//     gains, the quiet moves tried before it lose.
+//     gains, the quiet moves tried before it lose (in the gravity histories too while a
+//     history step is on).
 __attribute__((always_inline)) inline void node_record_history(const node_t* node) {
     const int best_move = node->best_move;
     if (best_move == NoMove) return;
@@ -436,6 +611,9 @@ __attribute__((always_inline)) inline void node_record_history(const node_t* nod
     ASSERT(searched > 0 && node->searched_moves[searched - 1] == best_move);
     for (int i = 0; i < searched - 1; i++) history_bad(node->searched_moves[i], board, thread);
     history_good(best_move, board, thread);
+    if ((SearchSettings.steps & StepHistoryAny) != 0) {
+        history_update_cut(board, best_move, node->searched_moves, searched - 1, node->depth, node->height, thread);
+    }
 }
 
 // 22. Table store: the best value as a bound of the window the node searched.
@@ -501,9 +679,20 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
     node->searched_moves = searched_moves;
     node->new_pv = new_pv;
     node->sort = sort;
+    node->excluded_move =
+        (SearchSettings.steps & StepSingularExtension) != 0 ? SearchPly[thread][height].excluded_move : NoMove;
+    node->singular_move = NoMove;
 
-    // 7. Transposition table: the move always, a cut-off outside PV nodes.
-    if (node_probe_trans(node, &value)) return value;
+    // 7. Transposition table: the move always, a cut-off outside PV nodes. A singular
+    //    search of the node leaves the table alone: its entry is the node's own.
+    if (node->excluded_move != NoMove) {
+        node->trans_move = NoMove;
+        node->trans_depth = 0;
+        node->trans_bound = BoundNone;
+        node->trans_value = 0;
+    } else if (node_probe_trans(node, &value)) {
+        return value;
+    }
 
     // 8. The height limit.
     if (height >= HeightMax - 1) return eval(board, alpha, beta, thread);
@@ -514,25 +703,45 @@ int search_full_node(board_t* board, int alpha, int beta, int depth, int height,
     node->best_value = ValueUnknown;
     node->best_move = NoMove;
     node->searched = 0;
+    node->static_eval = ValueUnknown;
+    node->improving = false;
+    const bool excluded = node->excluded_move != NoMove;
+    if (SearchSettings.late_move_scheme) {
+        node_static_eval(node);
+        if ((SearchSettings.steps & StepReverseFutility) != 0 && !excluded && node_reverse_futility(node, &value)) {
+            return value;
+        }
+        if ((SearchSettings.steps & StepProbCut) != 0 && !excluded && node_probcut(node, &value)) return value;
+    }
 
-    // 10-11. The null move where it may be tried, razoring elsewhere.
+    // 10-11. The null move where it may be tried, razoring elsewhere (neither in a
+    //        singular search, which asks about the node's other moves).
     bool cut_off = false;
-    if (SearchSettings.null_move_mode != NullMoveNever && node_type != NodePV && depth >= 2) {
-        cut_off = node_null_move(node);
-    } else if (node_razor(node, &value)) {
-        return value;
+    if (!excluded) {
+        if (SearchSettings.null_move_mode != NullMoveNever && node_type != NodePV && depth >= 2) {
+            cut_off = node_null_move(node);
+        } else if (node_razor(node, &value)) {
+            return value;
+        }
     }
 
     if (!cut_off) {
-        // 12. Internal iterative deepening.
-        node_deepen(node);
+        // 12. Internal iterative deepening, and the singular extension's test.
+        if (!excluded) node_deepen(node);
+        if ((SearchSettings.steps & StepSingularExtension) != 0 && node_singular(node, &value)) return value;
 
         // 13-19. The moves.
         node_search_moves(node);
 
-        // 20. No legal move: checkmate or stalemate (nothing is stored).
-        if (node->best_value == ValueUnknown) return node->in_check ? height - ValueCheckmate : ValueDrawn;
+        // 20. No legal move: checkmate or stalemate (nothing is stored). A singular
+        //     search without another legal move fails low: the move it left out is the
+        //     only one.
+        if (node->best_value == ValueUnknown) {
+            if (excluded) return node->alpha;
+            return node->in_check ? height - ValueCheckmate : ValueDrawn;
+        }
     }
+    if (excluded) return node->best_value;
 
     // 21. Killers and history.
     node_record_history(node);

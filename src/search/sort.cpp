@@ -13,11 +13,15 @@
 #include "moves/move_gen.h"
 #include "moves/move_legal.h"
 #include "moves/see.h"
+#include "search/search_full.h"
+#include "search/search_switch.h"
 
 uint16 Killers[ThreadMax][HeightMax][2];
 uint16 HistoryScore[ThreadMax][HistorySize];
 uint16 HistoryHit[ThreadMax][HistorySize];
 uint16 HistoryTotal[ThreadMax][HistorySize];
+sint16 ButterflyHistory[ThreadMax][ButterflySize];
+sint16 ContinuationHistory[ThreadMax][HistorySize + 1][HistorySize];
 
 namespace {
 
@@ -46,10 +50,26 @@ void sort_note_mvv_lva(list_t* list, const board_t* board) {
 
 bool is_legal(int move, board_t* board) { return pseudo_is_legal(move, board); }
 
+// Whether the thread's gravity histories hold anything: until a history step writes them,
+// neither the halving nor the clearing touches their memory.
+bool HistoryGravityUsed[ThreadMax];
+
+// The continuation rows of the moves one and two plies above the height.
+int counter_row_at(int height, int thread) {
+    return height >= 1 ? SearchPly[thread][height - 1].move_row : ContinuationNone;
+}
+int follow_row_at(int height, int thread) {
+    return height >= 2 ? SearchPly[thread][height - 2].move_row : ContinuationNone;
+}
+
 }  // namespace
 
 int history_index(int move, const board_t* board) {
     return PieceTo12[board->squares[move_from(move)]] * 64 + square_to_64(move_to(move));
+}
+
+int butterfly_index(int move, const board_t* board) {
+    return board->side_to_move * 4096 + square_to_64(move_from(move)) * 64 + square_to_64(move_to(move));
 }
 
 bool capture_is_good(int move, const board_t* board) {
@@ -79,9 +99,42 @@ void sort_clear(int thread) {
         HistoryHit[thread][i] = 1;
         HistoryTotal[thread][i] = 1;
     }
+    if (!HistoryGravityUsed[thread]) return;
+    // Halved toward zero: the sign and the order survive, and the new search's own
+    // cut-offs soon outweigh them.
+    for (int i = 0; i < ButterflySize; i++) ButterflyHistory[thread][i] = sint16(ButterflyHistory[thread][i] / 2);
+    sint16* entry = &ContinuationHistory[thread][0][0];
+    for (int i = 0; i < HistorySize * HistorySize; i++) entry[i] = sint16(entry[i] / 2);
+}
+
+void sort_reset(int thread) {
+    sort_clear(thread);
+    if (!HistoryGravityUsed[thread]) return;
+    memset(ButterflyHistory[thread], 0, sizeof(ButterflyHistory[thread]));
+    memset(ContinuationHistory[thread], 0, sizeof(ContinuationHistory[thread]));
+    HistoryGravityUsed[thread] = false;
 }
 
 namespace {
+
+// The quiet stage's sort values under the ordering steps: the butterfly entry in place of
+// HistoryScore with StepHistoryUpdate, plus both continuation entries with
+// StepContinuationHistory, halved to fit the sort value (within +-24576).
+void sort_note_gravity(sort_t* sort, int thread) {
+    const board_t* board = sort->board;
+    list_t* moves = &sort->moves;
+    const sint16* counter = ContinuationHistory[thread][sort->counter_row];
+    const sint16* follow = ContinuationHistory[thread][sort->follow_row];
+    const bool butterfly = (sort->history_steps & StepHistoryUpdate) != 0;
+    const bool continuation = (sort->history_steps & StepContinuationHistory) != 0;
+    for (int i = 0; i < moves->count; i++) {
+        const int move = moves->moves[i];
+        const int index = history_index(move, board);
+        int value = butterfly ? ButterflyHistory[thread][butterfly_index(move, board)] : HistoryScore[thread][index];
+        if (continuation) value += counter[index] + follow[index];
+        moves->values[i] = sint16(value / 2);
+    }
+}
 
 // Both node iterators: quiet_unscreened says whether the quiet stage leaves its moves'
 // legality test to the caller.
@@ -95,6 +148,8 @@ void sort_start_node(sort_t* sort, board_t* board, const attack_t* attack, int h
     sort->killer_1 = Killers[thread][height][0];
     sort->killer_2 = Killers[thread][height][1];
     sort->move_score = SortScoreFull;
+    sort->move_history = 0;
+    sort->history_steps = 0;
     sort->quiet_unscreened = quiet_unscreened;
 
     if (attack->checker_count != 0) {
@@ -153,6 +208,11 @@ int sort_next(sort_t* sort, int thread) {
                 if (sort->quiet_unscreened || is_legal(move, board)) {
                     const int index = history_index(move, board);
                     sort->move_score = HistoryHit[thread][index] * 16384 / HistoryTotal[thread][index];
+                    if ((sort->history_steps & StepHistoryReduction) != 0) {
+                        sort->move_history = ButterflyHistory[thread][butterfly_index(move, board)] +
+                                             ContinuationHistory[thread][sort->counter_row][index] +
+                                             ContinuationHistory[thread][sort->follow_row][index];
+                    }
                     return move;
                 }
                 break;
@@ -184,10 +244,19 @@ int sort_next(sort_t* sort, int thread) {
             break;
         case StageQuiet:
             gen_quiet_moves(moves, board);
+            sort->history_steps = SearchSettings.steps & StepHistoryAny;
+            if (sort->history_steps != 0) {
+                sort->counter_row = counter_row_at(sort->height, thread);
+                sort->follow_row = follow_row_at(sort->height, thread);
+            }
             if (moves->count >= 2) {
-                for (int i = 0; i < moves->count; i++) {
-                    const int index = history_index(moves->moves[i], board);
-                    moves->values[i] = sint16(HistoryScore[thread][index] - QuietBase);
+                if ((sort->history_steps & (StepHistoryUpdate | StepContinuationHistory)) != 0) {
+                    sort_note_gravity(sort, thread);
+                } else {
+                    for (int i = 0; i < moves->count; i++) {
+                        const int index = history_index(moves->moves[i], board);
+                        moves->values[i] = sint16(HistoryScore[thread][index] - QuietBase);
+                    }
                 }
                 list_sort(moves);
             }
@@ -335,4 +404,51 @@ void history_reset(int move, const board_t* board, int thread) {
     const int index = history_index(move, board);
     HistoryHit[thread][index] = 1;
     HistoryTotal[thread][index] = 1;
+}
+
+int history_bonus(int depth) {
+    const int bonus = HistoryBonusFactor * depth * depth;
+    return bonus < HistoryBonusMax ? bonus : HistoryBonusMax;
+}
+
+namespace {
+
+// One quiet move's gravity entries move by the bonus (a malus when negative).
+void history_gravity_move(int move, const board_t* board, int bonus, bool butterfly, sint16* counter, sint16* follow,
+                          int thread) {
+    if (butterfly) {
+        sint16* entry = &ButterflyHistory[thread][butterfly_index(move, board)];
+        *entry = sint16(history_gravity(*entry, bonus));
+    }
+    const int index = history_index(move, board);
+    if (counter != nullptr) counter[index] = sint16(history_gravity(counter[index], bonus));
+    if (follow != nullptr) follow[index] = sint16(history_gravity(follow[index], bonus));
+}
+
+}  // namespace
+
+void history_update_cut(const board_t* board, int best_move, const uint16 tried[], int tried_count, int depth,
+                        int height, int thread) {
+    const int steps = SearchSettings.steps;
+    const bool butterfly = (steps & (StepHistoryUpdate | StepHistoryReduction)) != 0;
+    const bool continuation = (steps & (StepContinuationHistory | StepHistoryReduction)) != 0;
+    if ((!butterfly && !continuation) || move_is_tactical(best_move, board)) return;
+    HistoryGravityUsed[thread] = true;
+    // Row ContinuationNone must stay zero: no move above, no entry written.
+    sint16* counter = nullptr;
+    sint16* follow = nullptr;
+    if (continuation) {
+        const int counter_row = counter_row_at(height, thread);
+        const int follow_row = follow_row_at(height, thread);
+        if (counter_row != ContinuationNone) counter = ContinuationHistory[thread][counter_row];
+        if (follow_row != ContinuationNone) follow = ContinuationHistory[thread][follow_row];
+    }
+    const int bonus = history_bonus(depth);
+    history_gravity_move(best_move, board, bonus, butterfly, counter, follow, thread);
+    for (int i = 0; i < tried_count; i++) {
+        const int move = tried[i];
+        if (move != best_move && !move_is_tactical(move, board)) {
+            history_gravity_move(move, board, -bonus, butterfly, counter, follow, thread);
+        }
+    }
 }

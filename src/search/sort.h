@@ -19,6 +19,15 @@
 // The moves that pass the caller's test, their order and their scores are those of the
 // screened iterator.
 //
+// The quiet stage orders by the Fruit-style HistoryScore; with the switch's history steps
+// (search_switch.h) by the gravity histories instead: a butterfly table per thread and a
+// continuation table per thread whose row is the move one ply up (counter-move) or two
+// plies up (follow-up) the current line, as SearchPly records it, and whose column is the
+// quiet move. The two kinds of row never meet: the move one ply up was the opponent's, two
+// plies up the side's own, and the twelve piece codes carry the colour. Every entry stays
+// within +-HistoryLimit (history_gravity); row ContinuationNone (no move) is never
+// written, so that it reads zero.
+//
 // Hazards: the table move and the killers come from the shared table and from other
 // positions; they are untrusted and enter only through the pseudo-legality tests of
 // their stages. The iterator lives in the searching frame and holds no resource, so
@@ -58,6 +67,9 @@ constexpr int SortStartCaptureQS = 13;
 constexpr int HistorySize = 12 * 64;  // 12-index of the mover times 64 + destination
 constexpr int HistoryMax = 16384;     // a score or count that reaches it halves
 constexpr int SortScoreFull = 16384;  // move_score of every move outside the quiet stage
+constexpr int HistoryLimit = 16384;   // gravity entries stay within +-HistoryLimit
+constexpr int ButterflySize = 2 * 64 * 64;
+constexpr int ContinuationNone = HistorySize;  // the row of no move (a null move, above the root)
 
 struct sort_t {
     int height;
@@ -68,6 +80,12 @@ struct sort_t {
     int filter;       // how moves of the current stage are screened (its stage code)
     int next_index;   // next position in moves
     int move_score;   // of the move just returned: HistoryHit * 16384 / HistoryTotal for quiet moves
+    // With StepHistoryReduction: the combined history of the quiet move just returned (0
+    // for every other move); set from the quiet stage on.
+    int move_history;
+    int history_steps;  // the history steps (StepHistoryAny bits) on, read when the quiet stage starts
+    int counter_row;    // the continuation rows of the moves one and two plies up (quiet stage)
+    int follow_row;
     // Set by the start function: true for sort_init_quiet_unscreened, whose quiet stage
     // hands out its moves pseudo-legal.
     bool quiet_unscreened;
@@ -81,10 +99,19 @@ extern uint16 Killers[ThreadMax][HeightMax][2];
 extern uint16 HistoryScore[ThreadMax][HistorySize];
 extern uint16 HistoryHit[ThreadMax][HistorySize];
 extern uint16 HistoryTotal[ThreadMax][HistorySize];
+// The gravity histories: [side to move * 4096 + from64 * 64 + to64], and [row][column]
+// with row and column history_index values (row ContinuationNone: no move, all zero).
+// About 1.2 MB a thread for the continuation table, static for every thread; the memory
+// of a thread's table is touched only once the thread has searched with a history step.
+extern sint16 ButterflyHistory[ThreadMax][ButterflySize];
+extern sint16 ContinuationHistory[ThreadMax][HistorySize + 1][HistorySize];
 
-// Empties the thread's killer and history tables (start of a search, "Clear Hash"): no
-// killers, zero history scores, hit and total 1.
+// The start of a search: empties the thread's killers and Fruit-style tables (no killers,
+// zero history scores, hit and total 1) and halves its gravity histories, which the last
+// search left about the same game.
 void sort_clear(int thread);
+// A new game, "Clear Hash": as sort_clear, with the gravity histories emptied too.
+void sort_reset(int thread);
 
 // A node iterator that hands out legal moves only. In check, the evasions are generated
 // and ordered here.
@@ -154,3 +181,19 @@ void history_bad(int move, const board_t* board, int thread);
 void history_reset(int move, const board_t* board, int thread);
 // The history index of a move: 12-index of the mover * 64 + 64-index of the destination.
 int history_index(int move, const board_t* board);
+
+// The gravity rule: the entry moves toward +-HistoryLimit by bonus (|bonus| <= HistoryLimit),
+// the less the nearer it already stands, so that it never leaves +-HistoryLimit.
+inline int history_gravity(int entry, int bonus) {
+    const int size = bonus < 0 ? -bonus : bonus;
+    return entry + bonus - entry * size / HistoryLimit;
+}
+// The butterfly index of a move: side to move * 4096 + from64 * 64 + to64.
+int butterfly_index(int move, const board_t* board);
+// The bonus of a cut-off at the depth (search_switch.h).
+int history_bonus(int depth);
+// A cut-off at the height by the quiet move best_move, after the moves tried before it
+// (tactical ones are skipped): the gravity histories that the steps on read gain the
+// depth's bonus for best_move and lose it for each quiet move tried.
+void history_update_cut(const board_t* board, int best_move, const uint16 tried[], int tried_count, int depth,
+                        int height, int thread);
