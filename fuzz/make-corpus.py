@@ -253,6 +253,25 @@ setoption name EvalFile value <empty>
 setoption name Number of Threads value 2
 go depth 3
 """,
+    # The search switch with every newer step on, on a clock (the switch's time management)
+    # and at fixed depths, with the network and on two threads; then one step at a time.
+    "switch-steps": """setoption name Varn Extended History Pruning value true
+setoption name Varn Switch Steps value 65535
+position startpos moves e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3 a7a6
+go wtime 2000 btime 2000 winc 20 binc 20
+position fen r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9
+go depth 9
+setoption name Varn Network Evaluation value true
+setoption name Number of Threads value 2
+go depth 8
+position fen 8/5pk1/6p1/3P4/1p2P3/1P3K2/8/8 w - - 0 40
+go nodes 20000
+setoption name Varn Switch Steps value 1024
+setoption name MultiPV value 3
+go depth 7
+setoption name Varn Switch Steps value 2048
+go movetime 50
+""",
     # Malformed lines a careless GUI sends: a bad FEN ends the engine (the specified exit).
     "bad-fen": """isready
 position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1

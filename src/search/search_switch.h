@@ -1,9 +1,9 @@
 // The numbers of the modern search steps that "Varn Extended History Pruning" turns on,
 // in one place so that they can be tuned; with the switch off none of them is read.
 //
-// Every step here was kept because games at 10 s + 0.1 s showed it gaining (the
-// sequential tests are listed in DEVELOPING.md); depths are plies of remaining depth,
-// margins centipawns.
+// A step joins the option's default only once its own sequential test at 10 s + 0.1 s
+// has shown it gaining; until then it waits behind its bit (the tests, kept and dropped,
+// are listed in DEVELOPING.md). Depths are plies of remaining depth, margins centipawns.
 #pragma once
 
 #include "board/board.h"
