@@ -218,8 +218,9 @@ TEST_F(NetworkEval, BuiltinNetworkPassesEveryCheck) {
     EXPECT_EQ(::Network->hidden, 256);
 }
 
-// The placeholder approximates material: about even at the start, a queen ahead near 975.
-TEST_F(NetworkEval, BuiltinPlaceholderScoresMaterial) {
+// The built-in network knows material: about even at the start, a queen ahead near 1000,
+// and the side to move a pawn down in a king and pawn ending somewhat worse.
+TEST_F(NetworkEval, BuiltinNetworkScoresMaterial) {
     option_set("EvalFile", "");
     network_load_option();
     eval_parameter();
