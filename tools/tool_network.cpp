@@ -2,7 +2,7 @@
 // that need no training, and checks files the way "EvalFile" does.
 //
 //   varn-tool network material [--hidden H] OUT
-//       The placeholder built into the engine until a trained network replaces it: its
+//       The hand-set network the engine carried before its first trained one: its
 //       output approximates the hand-set material values and piece-square tables (the
 //       averages of their opening and endgame numbers) plus a tempo bonus. Deterministic.
 //   varn-tool network random [--hidden H] [--seed N] OUT
