@@ -63,6 +63,9 @@ protected:
         option_set("Varn History Threshold", "40");
         option_set("Varn Late Move Reductions", "true");
         option_set("Varn Late Move Pruning", "true");
+        // The late-move scheme alone: the switch's newer steps (their own tests) reorder
+        // the quiet moves the cases below count on.
+        option_set("Varn Switch Steps", "0");
         // Neither the null move nor futility pruning: every move the scheme keeps is searched.
         option_set("NullMove Pruning", "Never");
         option_set("Futility Pruning", "false");
