@@ -62,9 +62,13 @@ const char* const AllowedFatal[] = {
     nullptr,
 };
 
-// The line as the loop sees it: fgets stops at the line feed, and the text ends at the
-// first zero byte.
-std::string visible_text(const std::string& line) { return line.substr(0, line.find('\0')); }
+// The line as the loop sees it: fgets stops at the line feed, the text ends at the first
+// zero byte, and one carriage return before the line's end is dropped (CR LF lines).
+std::string visible_text(const std::string& line) {
+    std::string text = line.substr(0, line.find('\0'));
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    return text;
+}
 
 bool names_option(const std::string& name, const char option[]) { return my_string_equal(name.c_str(), option); }
 
