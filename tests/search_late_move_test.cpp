@@ -1,6 +1,7 @@
 // The late-move scheme of "Varn Extended History Pruning", seen through small positions:
 // its reduction table, the full-depth search of a reduced move that beats alpha, the
-// move-count pruning at shallow non-PV nodes and its absence at PV nodes and in check.
+// move-count pruning at shallow non-PV nodes and its absence at PV nodes and in check, and
+// the exchange pruning of the switch's steps.
 // Which moves were searched, and to which depth, is read back from the transposition
 // table entries of the children.
 //
@@ -23,6 +24,7 @@
 #include "moves/pv.h"
 #include "search/search.h"
 #include "search/search_full.h"
+#include "search/search_switch.h"
 #include "search/sort.h"
 #include "search/threads.h"
 #include "search/trans.h"
@@ -280,6 +282,47 @@ TEST_F(LateMoves, MoveCountPruningOnlyOutsidePvAndCheck) {
         for (size_t i = 0; i < moves.size(); i++) {
             EXPECT_EQ(child_depth(moves[i]) >= 0, i < c.searched)
                 << c.what << ": move " << i << " " << text_of(moves[i]);
+        }
+    }
+}
+
+// The switch's exchange pruning: at depth 2 outside the PV, not in check, a quiet move
+// that loses a piece to a pawn (an exchange far below -60 a ply) is not searched (the
+// first move always is); every other move is. At a PV node, or with the step's bit clear,
+// every move is searched. White's knight on d4 hangs on b5 and f5 (the pawns on a6 and
+// g6); no capture, no check, no passed pawn. Every quiet move cut off every time it was
+// tried, so the history pruning keeps them all.
+TEST_F(LateMoves, ExchangePruningDropsLosingQuietMovesOnlyOutsidePv) {
+    const char* const fen = "7k/7p/p5p1/8/3N4/8/PP6/6K1 w - - 0 1";
+    const struct {
+        const char* what;
+        int steps;
+        int node_type;
+        bool prunes;
+    } cases[] = {
+        {"non-PV", StepExchangePruning, NodeCut, true},
+        {"PV", StepExchangePruning, NodePV, false},
+        {"bit clear", 0, NodeCut, false},
+    };
+    option_set("Varn Late Move Pruning", "false");
+    for (const auto& c : cases) {
+        option_set("Varn Switch Steps", std::to_string(c.steps).c_str());
+        search_full_settings();
+        load(fen);
+        for (int i = 0; i < HistorySize; i++) HistoryHit[0][i] = HistoryTotal[0][i] = 2;
+        const std::vector<int> moves = order(nullptr);
+        ASSERT_EQ(moves.size(), 17u) << c.what;
+        const int alpha = eval(&board, -Inf, Inf, 0) + 200;
+        uint16 pv[PvSize];
+        const int value = node(alpha, c.node_type == NodePV ? alpha + 200 : alpha + 1, 2, c.node_type, pv);
+        EXPECT_LE(value, alpha) << c.what;
+        // Both hanging moves come after the first one handed out.
+        ASSERT_NE(text_of(moves[0]), "d4b5");
+        ASSERT_NE(text_of(moves[0]), "d4f5");
+        for (const int move : moves) {
+            const std::string text = text_of(move);
+            const bool hangs = text == "d4b5" || text == "d4f5";
+            EXPECT_EQ(child_depth(move) >= 0, !(c.prunes && hangs)) << c.what << ": " << text;
         }
     }
 }
