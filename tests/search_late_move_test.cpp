@@ -1,7 +1,8 @@
 // The late-move scheme of "Varn Extended History Pruning", seen through small positions:
 // its reduction table, the full-depth search of a reduced move that beats alpha, the
 // move-count pruning at shallow non-PV nodes and its absence at PV nodes and in check, and
-// the exchange pruning of the switch's steps.
+// the exchange pruning, the internal iterative reduction and the singular extensions of
+// the switch's steps.
 // Which moves were searched, and to which depth, is read back from the transposition
 // table entries of the children.
 //
@@ -324,5 +325,89 @@ TEST_F(LateMoves, ExchangePruningDropsLosingQuietMovesOnlyOutsidePv) {
             const bool hangs = text == "d4b5" || text == "d4f5";
             EXPECT_EQ(child_depth(move) >= 0, !(c.prunes && hangs)) << c.what << ": " << text;
         }
+    }
+}
+
+// The switch's internal iterative reduction: a node of depth 4 or more with no table move
+// searches its moves a ply shallower; a shallower node, a node with a table move, or the
+// step's bit clear, keeps its depth. Read on the first move handed out (the table move
+// when there is one), which no late-move rule touches; its child, of depth 3 or less, is
+// not reduced in its turn.
+TEST_F(LateMoves, IterativeReductionOnlyWithoutTableMove) {
+    const struct {
+        const char* what;
+        int steps;
+        int depth;
+        bool table_move;
+        int child;  // depth of the first move's child
+    } cases[] = {
+        {"no table move", StepIterativeReduction, 4, false, 2},
+        {"table move", StepIterativeReduction, 4, true, 3},
+        {"too shallow", StepIterativeReduction, 3, false, 2},
+        {"bit clear", 0, 4, false, 3},
+    };
+    for (const auto& c : cases) {
+        option_set("Varn Switch Steps", std::to_string(c.steps).c_str());
+        search_full_settings();
+        load(QuietFen);
+        const std::vector<int> moves = order(nullptr);
+        int first = moves[0];
+        if (c.table_move) {
+            // A move from the back of the list, known only as a move (no usable bound).
+            first = moves.back();
+            trans_store(Trans, board.position_key, first, 0, BoundUpper, 0);
+        }
+        const int alpha = eval(&board, -Inf, Inf, 0) + 200;
+        uint16 pv[PvSize];
+        node(alpha, alpha + 1, c.depth, NodeCut, pv);
+        EXPECT_EQ(child_depth(first), c.child) << c.what << ": " << text_of(first);
+    }
+}
+
+// The switch's singular extensions, on a black queen that white's knights can take. With
+// one knight on it, the table's capture is the only move that keeps the table's lower
+// bound: it is searched at the node's depth, not a ply less. With two, the other capture
+// holds the bound too: no extension; and when that bound already beats beta the node
+// fails high at the lowered bound without searching the table move (multi-cut). The
+// table move's entry is deep enough for the test but not for a cut-off where it must not
+// cut (a lower bound below beta, or a depth short of the node's).
+TEST_F(LateMoves, SingularExtensionOnlyForTheOneGoodMove) {
+    const char* const one = "6k1/pp3ppp/8/3q4/8/2N5/PP3PPP/6K1 w - - 0 1";
+    const char* const two = "6k1/pp3ppp/8/3q4/8/2N1N3/PP3PPP/6K1 w - - 0 1";
+    const struct {
+        const char* what;
+        const char* fen;
+        int steps;
+        int table_depth;
+        int beta_above;  // beta less the table's bound
+        int child;       // depth of the capture's child, -1 when it was not searched
+    } cases[] = {
+        {"one good move", one, StepSingularExtension, 8, 50, 8},
+        {"bit clear", one, 0, 8, 50, 7},
+        {"two good moves", two, StepSingularExtension, 8, 50, 7},
+        {"two good moves, bound beats beta", two, StepSingularExtension, 6, -100, -1},
+    };
+    option_set("Varn Late Move Pruning", "false");
+    for (const auto& c : cases) {
+        option_set("Varn Switch Steps", std::to_string(c.steps).c_str());
+        search_full_settings();
+        load(c.fen);
+        // Every quiet move cut off every time it was tried: the history pruning keeps them
+        // all, so that no reply is left out of the search that asks about the other moves.
+        for (int i = 0; i < HistorySize; i++) HistoryHit[0][i] = HistoryTotal[0][i] = 2;
+        const int capture = word("c3d5");
+        undo_t undo[1];
+        move_do(&board, capture, undo);
+        // Well below what the capture is worth, far above every other move.
+        const int bound = -eval(&board, -Inf, Inf, 0) - 100;
+        move_undo(&board, capture, undo);
+        trans_store(Trans, board.position_key, capture, c.table_depth, BoundLower, bound);
+        const int beta = bound + c.beta_above;
+        uint16 pv[PvSize];
+        const int value = node(beta - 1, beta, 8, NodeCut, pv);
+        if (c.child < 0) {
+            EXPECT_EQ(value, bound - SingularMargin * 8) << c.what;
+        }
+        EXPECT_EQ(child_depth(capture), c.child) << c.what;
     }
 }
