@@ -64,7 +64,7 @@ uci_option_t OptionTable[] = {
     {"Varn Late Move Pruning", false, "false", "check", "", nullptr},
     // The modern search steps of the switch, one bit each (search_switch.h): the default
     // is the steps that games kept; games that measure a step set the bits themselves.
-    {"Varn Switch Steps", false, "672", "spin", "min 0 max 65535", nullptr},
+    {"Varn Switch Steps", false, "1696", "spin", "min 0 max 65535", nullptr},
     {"Number of Threads", true, "1", "spin", "min 1 max 16", nullptr},
     // What GUIs and test tools send beyond the options above.
     {"Clear Hash", true, "", "button", "", nullptr},
