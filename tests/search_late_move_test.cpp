@@ -94,6 +94,10 @@ protected:
         }
         trans_clear(Trans);
     }
+    // Every quiet move cut off every time it was tried: the history pruning keeps them all.
+    void history_keeps_every_move() {
+        for (int i = 0; i < HistorySize; i++) HistoryHit[0][i] = HistoryTotal[0][i] = 2;
+    }
 
     // The moves in the order the node's iterator hands them out, and their stages.
     std::vector<int> order(std::vector<int>* stages) {
@@ -310,7 +314,7 @@ TEST_F(LateMoves, ExchangePruningDropsLosingQuietMovesOnlyOutsidePv) {
         option_set("Varn Switch Steps", std::to_string(c.steps).c_str());
         search_full_settings();
         load(fen);
-        for (int i = 0; i < HistorySize; i++) HistoryHit[0][i] = HistoryTotal[0][i] = 2;
+        history_keeps_every_move();
         const std::vector<int> moves = order(nullptr);
         ASSERT_EQ(moves.size(), 17u) << c.what;
         const int alpha = eval(&board, -Inf, Inf, 0) + 200;
@@ -392,9 +396,8 @@ TEST_F(LateMoves, SingularExtensionOnlyForTheOneGoodMove) {
         option_set("Varn Switch Steps", std::to_string(c.steps).c_str());
         search_full_settings();
         load(c.fen);
-        // Every quiet move cut off every time it was tried: the history pruning keeps them
-        // all, so that no reply is left out of the search that asks about the other moves.
-        for (int i = 0; i < HistorySize; i++) HistoryHit[0][i] = HistoryTotal[0][i] = 2;
+        // No reply is left out of the search that asks about the other moves.
+        history_keeps_every_move();
         const int capture = word("c3d5");
         undo_t undo[1];
         move_do(&board, capture, undo);
